@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -81,7 +82,11 @@ void Logger::log(LogLevel level, const QString &message, const QString &error,
 {
     if (!isLoggable(level))
         return;
-    const LogRecord record{QDateTime::currentDateTime(), level, m_name, message, error, stackTrace};
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch());
+    const qint64 micros = sinceEpoch.count();
+    const LogRecord record{QDateTime::fromMSecsSinceEpoch(micros / 1000), level, m_name,
+                           message,  error, stackTrace, static_cast<int>(micros % 1000)};
     std::shared_ptr<const SinkList> sinks;
     {
         auto &r = registry();

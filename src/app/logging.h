@@ -27,6 +27,7 @@ struct LogRecord {
     QString message;
     QString error;      // empty when the record carries no error
     QString stackTrace; // empty when the record carries no stack trace
+    int microsecond = 0; // the microseconds below time's millisecond, 0-999
 };
 
 using LogSink = std::function<void(const LogRecord &)>;

@@ -1,0 +1,46 @@
+#pragma once
+// Export of the in-memory log for support: the lines go to "quorvel-logs.txt"
+// in the user's documents folder, which is then handed to the share sheet.
+//
+// Linux has no share sheet; the default ShareSheet is a stand-in that opens the
+// file's folder in the desktop's file manager. A real share facility is
+// installed by passing another ShareSheet to shareLogFile.
+
+#include <QString>
+
+namespace quorvel {
+
+class LogBuffer;
+
+class ShareSheet
+{
+public:
+    struct Result {
+        bool ok = false;
+        QString status; // e.g. "success" or "dismissed" when ok
+        QString error;  // why the share failed when not ok
+    };
+    virtual ~ShareSheet() = default;
+    virtual Result shareFile(const QString &filePath, const QString &subject) = 0;
+};
+
+// Opens the folder that holds the file with QDesktopServices.
+class FolderShareSheet : public ShareSheet
+{
+public:
+    Result shareFile(const QString &filePath, const QString &subject) override;
+};
+
+struct LogExport {
+    ShareSheet *shareSheet = nullptr; // null: FolderShareSheet
+    QString documentsDir;             // empty: the user's documents folder
+    const LogBuffer *buffer = nullptr; // null: the process's log buffer
+};
+
+inline constexpr const char *kLogExportFileName = "quorvel-logs.txt";
+
+// Writes the log file and shares it. True on success; any failure is logged as
+// SEVERE "Failed to share logs" and gives false (the written file stays).
+bool shareLogFile(const LogExport &options = {});
+
+} // namespace quorvel
