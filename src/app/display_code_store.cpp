@@ -124,7 +124,7 @@ std::optional<QStringList> DisplayCodeStore::loadAll()
 QVariant DisplayCodeStore::loadAllCodes()
 {
     const auto codes = loadAll();
-    return codes ? QVariant(*codes) : QVariant();
+    return codes ? QVariant(*codes) : QVariant::fromValue(nullptr);
 }
 
 bool DisplayCodeStore::remember(const QString &code)

@@ -63,7 +63,7 @@ TEST(DisplayCodeStoreErrors, NoBoxWithoutADatabase)
     DisplayCodeStore store(nullptr);
     EXPECT_FALSE(store.loadAll().has_value());
     EXPECT_FALSE(store.remember("1"));
-    EXPECT_FALSE(store.loadAllCodes().isValid());
+    EXPECT_TRUE(store.loadAllCodes().isNull());
 
     QFile blocker(dir.filePath("file"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

@@ -6,5 +6,6 @@ Page {
     Label {
         anchors.centerIn: parent
         text: "Quorvel Sender"
+        font.pixelSize: 28
     }
 }

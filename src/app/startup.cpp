@@ -1,0 +1,230 @@
+#include "app/startup.h"
+
+#include "app/app_config.h"
+#include "app/app_identity.h"
+#include "app/display_code_store.h"
+#include "app/event_tracking.h"
+#include "app/log_buffer.h"
+#include "app/logging.h"
+#include "app/startup_services.h"
+#include "app/uncaught_errors.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QQmlApplicationEngine>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QRegularExpression>
+#include <QScreen>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace quorvel {
+namespace {
+
+constexpr QSize kMainWindowSize(640, 480);
+
+[[noreturn]] void fail(const QString &why) { throw std::runtime_error(why.toStdString()); }
+
+void step(const char *name, const std::function<void()> &body)
+{
+    Q_UNUSED(name);
+    runGuarded(body);
+}
+
+// A secondary-window engine keeps no log buffer; its few lines go to stderr.
+void logSecondaryToConsole()
+{
+    static const int sink = addLogSink([](const LogRecord &record) {
+        std::fprintf(stderr, "%s\n", qPrintable(formatLogRecord(record)));
+    });
+    Q_UNUSED(sink);
+}
+
+} // namespace
+
+WindowArguments parseWindowArguments(const QStringList &arguments)
+{
+    WindowArguments out;
+    if (arguments.isEmpty() || arguments.first() != u"multi_window")
+        return out;
+
+    out.kind = WindowArguments::Kind::Malformed;
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    const QString id = arguments.value(1);
+    bool ok = decimal.match(id).hasMatch();
+    out.windowId = ok ? id.toLongLong(&ok, 10) : 0;
+    if (!ok) {
+        out.error = QStringLiteral("multi_window: the window identifier \"%1\" is not a number").arg(id);
+        return out;
+    }
+    const QString json = arguments.value(2);
+    if (!json.isEmpty()) {
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(json.toUtf8(), &parseError);
+        if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+            out.error = QStringLiteral("multi_window: the window arguments are not a JSON object (%1)")
+                            .arg(parseError.error != QJsonParseError::NoError
+                                     ? parseError.errorString()
+                                     : QStringLiteral("not an object"));
+            return out;
+        }
+        out.arguments = document.object();
+    }
+    out.kind = WindowArguments::Kind::SecondaryWindow;
+    return out;
+}
+
+void prepareAndShowMainWindow(QWindow *window)
+{
+    window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                     | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    if (window->windowStates() & (Qt::WindowFullScreen | Qt::WindowMaximized | Qt::WindowMinimized))
+        window->setWindowStates(Qt::WindowNoState);
+
+    QScreen *screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    window->resize(kMainWindowSize);
+    if (screen) {
+        window->setScreen(screen);
+        const QRect area = screen->availableGeometry();
+        window->setPosition(area.center() - QPoint(kMainWindowSize.width() / 2, kMainWindowSize.height() / 2));
+    }
+    window->setMinimumSize(kMainWindowSize);
+    if (auto *quickWindow = qobject_cast<QQuickWindow *>(window))
+        quickWindow->setColor(Qt::transparent);
+
+    window->show();
+    window->raise();
+    window->requestActivate();
+}
+
+AppStartup::AppStartup(StartupEnvironment environment, QObject *parent)
+    : QObject(parent), m_env(environment)
+{
+}
+
+AppStartup::~AppStartup()
+{
+    if (AppConfig::current() == m_config)
+        AppConfig::setCurrent(nullptr);
+    if (AppObjects::current() == m_appObjects.get())
+        AppObjects::setCurrent(nullptr);
+    m_engine.reset(); // the UI goes before the objects it reads
+}
+
+bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
+{
+    setCrashReportSink(&m_env.services);
+    step("initCrashReporting", [&] { m_env.services.initCrashReporting(flavor.crashReport); });
+
+    const WindowArguments window = parseWindowArguments(arguments);
+    if (window.kind != WindowArguments::Kind::MainWindow)
+        return startSecondaryWindow(window);
+
+    startMainWindow(arguments, flavor);
+    if (!m_mainWindow) {
+        appLogger().severe(QStringLiteral("Start-up: the main window could not be shown"));
+        return false;
+    }
+    return true;
+}
+
+bool AppStartup::startSecondaryWindow(const WindowArguments &window)
+{
+    logSecondaryToConsole();
+    if (window.kind == WindowArguments::Kind::Malformed) {
+        onUncaughtError(window.error, QString());
+        return false;
+    }
+    const QString mode = window.arguments.value(QStringLiteral("mode")).toString();
+    if (mode != u"desktop_canvas") {
+        appLogger().info(QStringLiteral("multi_window: nothing to show for window %1 (mode \"%2\")")
+                             .arg(window.windowId)
+                             .arg(mode));
+        return true;
+    }
+    appLogger().info(QStringLiteral("multi_window: the annotation canvas is not in this build yet; "
+                                    "window %1 stays empty")
+                         .arg(window.windowId));
+    auto canvas = std::make_unique<QQuickWindow>();
+    canvas->setTitle(QStringLiteral("Quorvel Sender"));
+    canvas->setObjectName(QStringLiteral("annotation_window_%1").arg(window.windowId));
+    canvas->resize(kMainWindowSize);
+    canvas->show();
+    m_secondaryWindow = std::move(canvas);
+    return true;
+}
+
+void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &flavor)
+{
+    StartupServices &services = m_env.services;
+
+    // 1. Logging and its buffer, back to back.
+    initLogging();
+    createLogBuffer();
+    // 2-4. Licence flag, version, identity.
+    step("EulaPreference.load", [&] { m_env.eula.load(); });
+    const QString appVersion = installedAppVersion();
+    step("AppInstanceId.loadOrCreate", [&] { m_env.instanceId.loadOrCreate(); });
+    const QString instanceId = m_env.instanceId.instanceId();
+    // 5. Plug-ins.
+    step("virtual display", [&] { services.initVirtualDisplay(); });
+    // 6. Analytics.
+    step("analytics", [&] {
+        const TelemetryDeviceInfo device = services.readDeviceInfo();
+        m_env.tracker.analytics().configure(flavor.analyticsApiKey, appVersion, device, instanceId,
+                                            QString());
+    });
+    // 7. Telemetry with a new session identifier.
+    m_sessionId = newUuidV4();
+    step("telemetry", [&] {
+        const TelemetryDeviceInfo device = services.readDeviceInfo();
+        auto client = services.setUpApplicationInsights(appVersion, device, m_sessionId, instanceId);
+        m_env.tracker.setCommonProperty(QStringLiteral("instance_id"), instanceId);
+        m_env.tracker.setCommonProperty(QStringLiteral("session_id"), m_sessionId);
+        m_env.tracker.setTelemetryClient(std::move(client));
+    });
+    // 8-9.
+    step("launch", [&] { trackEvent(m_env.tracker, QStringLiteral("launch"), EventCategory::system); });
+    step("crash report user", [&] { services.setCrashReportUser(instanceId); });
+    // 10. Debug switches.
+    step("debug flags", [&] { loadDebugFlags(m_env.preferences); });
+    // 11. Saved display codes.
+    step("display-code store", [&] {
+        if (!m_env.displayCodes.openDatabase(m_env.documentsDir) || !m_env.displayCodes.openBox())
+            fail(QStringLiteral("The display-code database could not be opened"));
+    });
+    // 12-14.
+    std::shared_ptr<const EncoderProfiles> profiles;
+    step("encoder profiles", [&] { profiles = services.loadEncoderProfiles(arguments); });
+    step("screen state", [&] { services.startScreenStateService(); });
+    step("connectivity", [&] { services.startConnectivityMonitor(); });
+
+    // 15. The app-wide objects, the configuration and the root component.
+    step("root component", [&] {
+        m_appObjects = std::make_unique<AppObjects>(services, this);
+        AppObjects::setCurrent(m_appObjects.get());
+        m_config = new AppConfig(flavor, appVersion, profiles, AppConfig::kReceiverServicePort,
+                                 deploymentSettings(m_env.deploymentConfig).feedbackFormUrl, this);
+        AppConfig::setCurrent(m_config);
+
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/SenderApp.qml")));
+        const auto roots = m_engine->rootObjects();
+        m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+        if (!m_mainWindow)
+            fail(QStringLiteral("The root component did not load"));
+    });
+    // 16-17. The window.
+    if (m_mainWindow)
+        step("main window", [&] { prepareAndShowMainWindow(m_mainWindow); });
+}
+
+} // namespace quorvel

@@ -1,0 +1,90 @@
+#pragma once
+// The start-up of an engine: the command line decides whether this process is
+// a secondary window ("multi_window" <window id> <JSON object or "">) or the
+// main window, which brings up logging, preferences, identity, telemetry,
+// stores and listeners in a fixed order, then the root UI and the window.
+
+#include "app/flavor.h"
+
+#include <QJsonObject>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QQmlApplicationEngine;
+#include <QQuickWindow>
+class QWindow;
+
+namespace quorvel {
+
+class AppConfig;
+class AppInstanceId;
+class AppObjects;
+class DisplayCodeStore;
+class EulaPreference;
+class EventTracker;
+class Preferences;
+class StartupServices;
+
+struct WindowArguments {
+    enum class Kind { MainWindow, SecondaryWindow, Malformed };
+    Kind kind = Kind::MainWindow;
+    qint64 windowId = 0;      // secondary window
+    QJsonObject arguments;    // secondary window
+    QString error;            // malformed: why
+};
+
+// The arguments after the program name.
+WindowArguments parseWindowArguments(const QStringList &arguments);
+
+// Title bar, normal state, 640 x 480 centred on the screen under the cursor,
+// minimum 640 x 480, transparent background, shown in the taskbar; then shown,
+// raised and asked for the keyboard focus.
+void prepareAndShowMainWindow(QWindow *window);
+
+struct StartupEnvironment {
+    StartupServices &services;
+    EventTracker &tracker;
+    Preferences &preferences;
+    EulaPreference &eula;
+    AppInstanceId &instanceId;
+    DisplayCodeStore &displayCodes;
+    QString documentsDir;       // empty: the user's documents folder
+    QString deploymentConfig;   // empty: the default configuration file
+};
+
+class AppStartup : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit AppStartup(StartupEnvironment environment, QObject *parent = nullptr);
+    ~AppStartup() override;
+
+    // Runs the start-up for the arguments after the program name. False when
+    // the command line is malformed: the caller exits with a non-zero status.
+    bool startApp(const QStringList &arguments, const Flavor &flavor);
+
+    QQuickWindow *mainWindow() const { return m_mainWindow; }
+    QWindow *secondaryWindow() const { return m_secondaryWindow.get(); }
+    QQmlApplicationEngine *engine() const { return m_engine.get(); }
+    AppConfig *appConfig() const { return m_config; }
+    const QString &sessionId() const { return m_sessionId; }
+
+private:
+    bool startSecondaryWindow(const WindowArguments &window);
+    void startMainWindow(const QStringList &arguments, const Flavor &flavor);
+
+    StartupEnvironment m_env;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    std::unique_ptr<QWindow> m_secondaryWindow;
+    std::unique_ptr<AppObjects> m_appObjects;
+    QPointer<QQuickWindow> m_mainWindow;
+    AppConfig *m_config = nullptr;
+    QString m_sessionId;
+};
+
+} // namespace quorvel

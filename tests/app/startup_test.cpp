@@ -1,0 +1,405 @@
+#include "app/app_config.h"
+#include "app/app_identity.h"
+#include "app/display_code_store.h"
+#include "app/event_tracking.h"
+#include "app/log_buffer.h"
+#include "app/log_share.h"
+#include "app/preferences.h"
+#include "app/startup.h"
+#include "app/startup_services.h"
+#include "log_capture.h"
+#include "qt_printers.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QFile>
+#include <QQuickWindow>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace quorvel;
+
+namespace {
+
+// Keeps every test of this binary away from the user's folders and store.
+class IsolatedFolders : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        Preferences::setStoreFile(m_dir.filePath(QStringLiteral("preferences.ini")));
+    }
+    QTemporaryDir m_dir;
+};
+[[maybe_unused]] auto *const g_env = ::testing::AddGlobalTestEnvironment(new IsolatedFolders);
+
+struct Recorder {
+    QStringList calls;
+};
+
+class RecordingTelemetry : public TelemetryClient
+{
+public:
+    explicit RecordingTelemetry(Recorder &r) : m_r(r) {}
+    void trackEvent(const QString &name, const EventProperties &properties, const QDateTime &) override
+    {
+        m_r.calls << "telemetry.track " + name;
+        events.push_back({name, properties});
+    }
+    std::vector<std::pair<QString, EventProperties>> events;
+
+private:
+    Recorder &m_r;
+};
+
+class RecordingAnalytics : public StandInAnalyticsClient
+{
+public:
+    explicit RecordingAnalytics(Recorder &r) : m_r(r) {}
+    void configure(const QString &apiKey, const QString &version, const TelemetryDeviceInfo &device,
+                   const QString &deviceId, const QString &userId) override
+    {
+        m_r.calls << QStringLiteral("analytics.configure %1 %2 %3 device=%4 user=%5")
+                         .arg(apiKey, version, device.osName, deviceId, userId);
+    }
+    void track(const QString &name, EventCategory, const EventProperties &, const QVariant &) override
+    {
+        m_r.calls << "analytics.track " + name;
+    }
+
+private:
+    Recorder &m_r;
+};
+
+// Records each call with what the start-up had done by then.
+class RecordingServices : public StartupServices
+{
+public:
+    RecordingServices(Recorder &r, const EulaPreference &eula, const AppInstanceId &id,
+                      const DisplayCodeStore &store)
+        : m_r(r), m_eula(eula), m_id(id), m_store(store)
+    {
+    }
+    void initCrashReporting(const CrashReportConfig &config) override
+    {
+        m_r.calls << "initCrashReporting " + config.environment;
+    }
+    void setCrashReportUser(const QString &id) override
+    {
+        m_r.calls << QStringLiteral("setCrashReportUser %1").arg(id == m_id.instanceId());
+    }
+    void captureCrashReport(const QString &error, const QString &) override
+    {
+        m_r.calls << "captureCrashReport " + error;
+    }
+    void initVirtualDisplay() override
+    {
+        m_r.calls << QStringLiteral("initVirtualDisplay eulaLoaded=%1 id=%2")
+                         .arg(!m_eula.showEula())
+                         .arg(m_id.instanceId().size());
+        if (failVirtualDisplay)
+            throw std::runtime_error("plug-in missing");
+    }
+    TelemetryDeviceInfo readDeviceInfo() override
+    {
+        m_r.calls << "readDeviceInfo";
+        return {"linux", "en_US", {}, "test"};
+    }
+    std::shared_ptr<TelemetryClient> setUpApplicationInsights(const QString &version,
+                                                              const TelemetryDeviceInfo &,
+                                                              const QString &sessionId,
+                                                              const QString &instanceId) override
+    {
+        m_r.calls << QStringLiteral("setUpApplicationInsights %1 session=%2 instance=%3")
+                         .arg(version)
+                         .arg(sessionId.size())
+                         .arg(instanceId == m_id.instanceId());
+        return telemetry;
+    }
+    std::shared_ptr<const EncoderProfiles> loadEncoderProfiles(const QStringList &arguments) override
+    {
+        m_r.calls << QStringLiteral("loadEncoderProfiles [%1] ice=%2 overlay=%3 store=%4")
+                         .arg(arguments.join(' '))
+                         .arg(iceGatheringContinually)
+                         .arg(showDebugOverlay)
+                         .arg(m_store.isOpen());
+        return nullptr;
+    }
+    void startScreenStateService() override { m_r.calls << "startScreenStateService"; }
+    void startConnectivityMonitor() override
+    {
+        m_r.calls << QStringLiteral("startConnectivityMonitor config=%1").arg(AppConfig::current() != nullptr);
+    }
+    QObject *createAudioOutputSwitcher(QObject *parent) override
+    {
+        m_r.calls << "createAudioOutputSwitcher";
+        return new QObject(parent);
+    }
+    QObject *createRtcSender(QObject *parent) override
+    {
+        m_r.calls << "createRtcSender";
+        return new QObject(parent);
+    }
+
+    bool failVirtualDisplay = false;
+    std::shared_ptr<RecordingTelemetry> telemetry;
+
+private:
+    Recorder &m_r;
+    const EulaPreference &m_eula;
+    const AppInstanceId &m_id;
+    const DisplayCodeStore &m_store;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    StartupTest()
+        : prefs(dir.filePath("prefs.ini")), eula(prefs), instanceId(prefs), store(nullptr),
+          analytics(std::make_shared<RecordingAnalytics>(rec)), tracker(analytics),
+          services(rec, eula, instanceId, store)
+    {
+        prefs.setBool("app_showEULA", false);
+        prefs.setBool("IceGatheringContinually", false);
+        prefs.setBool("ShowDebugOverlay", true);
+        services.telemetry = std::make_shared<RecordingTelemetry>(rec);
+    }
+
+    std::unique_ptr<AppStartup> makeStartup()
+    {
+        return std::make_unique<AppStartup>(StartupEnvironment{services, tracker, prefs, eula,
+                                                               instanceId, store, dir.path(),
+                                                               dir.filePath("none.ini")});
+    }
+
+    Flavor flavor() const { return productionFlavor(dir.filePath("none.ini")); }
+
+    QTemporaryDir dir;
+    Preferences prefs;
+    EulaPreference eula;
+    AppInstanceId instanceId;
+    DisplayCodeStore store;
+    Recorder rec;
+    std::shared_ptr<RecordingAnalytics> analytics;
+    EventTracker tracker;
+    RecordingServices services;
+};
+
+} // namespace
+
+TEST(WindowArguments, ParsesBothBranches)
+{
+    using Kind = WindowArguments::Kind;
+    struct Case {
+        QStringList args;
+        Kind kind;
+        qint64 id;
+        QString mode;
+    } cases[] = {
+        {{}, Kind::MainWindow, 0, {}},
+        {{"--profiles", "profiles.json"}, Kind::MainWindow, 0, {}},
+        {{"--selected-profile", "multi_window"}, Kind::MainWindow, 0, {}},
+        {{"multi_window", "7", ""}, Kind::SecondaryWindow, 7, {}},
+        {{"multi_window", "7", R"({"mode":"desktop_canvas"})"}, Kind::SecondaryWindow, 7, "desktop_canvas"},
+        {{"multi_window", "12", R"({"mode":"other","x":1})"}, Kind::SecondaryWindow, 12, "other"},
+        {{"multi_window", "3"}, Kind::SecondaryWindow, 3, {}},
+        {{"multi_window"}, Kind::Malformed, 0, {}},
+        {{"multi_window", "seven", ""}, Kind::Malformed, 0, {}},
+        {{"multi_window", "7x", ""}, Kind::Malformed, 0, {}},
+        {{"multi_window", "", ""}, Kind::Malformed, 0, {}},
+        {{"multi_window", "99999999999999999999999", ""}, Kind::Malformed, 0, {}},
+        {{"multi_window", "7", "[1,2]"}, Kind::Malformed, 0, {}},
+        {{"multi_window", "7", "{\"mode\":"}, Kind::Malformed, 0, {}},
+        {{"multi_window", "7", "\"desktop_canvas\""}, Kind::Malformed, 0, {}},
+    };
+    for (const auto &c : cases) {
+        const WindowArguments parsed = parseWindowArguments(c.args);
+        const std::string label = c.args.join(' ').toStdString();
+        EXPECT_EQ(parsed.kind, c.kind) << label;
+        EXPECT_EQ(parsed.error.isEmpty(), c.kind != Kind::Malformed) << label;
+        if (c.kind == Kind::SecondaryWindow) {
+            EXPECT_EQ(parsed.windowId, c.id) << label;
+            EXPECT_EQ(parsed.arguments.value("mode").toString(), c.mode) << label;
+        }
+    }
+}
+
+TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
+{
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({"--profiles", "p.json"}, flavor()));
+
+    const QString id = instanceId.instanceId();
+    ASSERT_EQ(id.size(), 36);
+    const QStringList expected{
+        "initCrashReporting prod",
+        "initVirtualDisplay eulaLoaded=1 id=36",
+        "readDeviceInfo",
+        "analytics.configure 00000000000000000000000000000000 0.1.0 linux device=" + id + " user=",
+        "readDeviceInfo",
+        "setUpApplicationInsights 0.1.0 session=36 instance=1",
+        "telemetry.track launch",
+        "analytics.track launch",
+        "setCrashReportUser 1",
+        "loadEncoderProfiles [--profiles p.json] ice=0 overlay=1 store=1",
+        "startScreenStateService",
+        "startConnectivityMonitor config=0",
+    };
+    EXPECT_EQ(rec.calls, expected);
+
+    // "launch" carries the identities set up with telemetry.
+    ASSERT_EQ(services.telemetry->events.size(), 1u);
+    const EventProperties &launch = services.telemetry->events[0].second;
+    EXPECT_EQ(launch.keys(), (QStringList{"instance_id", "session_id", "category"}));
+    EXPECT_EQ(launch.value("instance_id").toString(), id);
+    EXPECT_EQ(launch.value("session_id").toString(), startup->sessionId());
+    EXPECT_EQ(launch.value("category").toString(), "system");
+
+    AppConfig *config = AppConfig::current();
+    ASSERT_NE(config, nullptr);
+    EXPECT_EQ(config->receiverServicePort(), 5100);
+    EXPECT_EQ(config->appVersion(), "0.1.0");
+    EXPECT_EQ(config->flavor().name, "production");
+
+    QQuickWindow *window = startup->mainWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->title(), "Quorvel Sender");
+    EXPECT_EQ(window->size(), QSize(640, 480));
+    EXPECT_EQ(window->minimumSize(), QSize(640, 480));
+    EXPECT_EQ(window->color().alpha(), 0);
+    const QPoint offCentre = window->geometry().center() - window->screen()->availableGeometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2); // QRect::center rounds
+
+    // The app-wide objects are made on first lookup, once.
+    ASSERT_NE(AppObjects::current(), nullptr);
+    QObject *sender = AppObjects::current()->rtcSender();
+    EXPECT_EQ(AppObjects::current()->rtcSender(), sender);
+    EXPECT_EQ(rec.calls.count("createRtcSender"), 1);
+    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 0);
+}
+
+TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
+{
+    StandInStartupServices standIns;
+    EventTracker standInTracker(nullptr);
+    AppStartup real({standIns, standInTracker, prefs, eula, instanceId, store, dir.path(), {}});
+    ASSERT_TRUE(real.startApp({}, flavor()));
+    ASSERT_TRUE(test::waitFor([] {
+        return logBuffer() && logBuffer()->lines().join('\n').contains("TextScaleProvider: TextSizeOption.");
+    }));
+
+    struct Sheet : ShareSheet {
+        Result shareFile(const QString &, const QString &) override { return {true, "success", {}}; }
+    } sheet;
+    ASSERT_TRUE(shareLogFile({&sheet, dir.path(), nullptr}));
+    QFile file(QDir(dir.path()).filePath("quorvel-logs.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+
+    const char *inOrder[] = {
+        "INFO Virtual display initialize: stand-in",
+        "INFO Analytics: stand-in client",
+        "INFO Telemetry (events are logged at FINE): stand-in",
+        "INFO Track event: launch",
+        "INFO Crash report user: stand-in",
+        "INFO Encoder profiles: stand-in",
+        "INFO Screen state service: stand-in",
+        "INFO Connectivity monitor: stand-in",
+        "INFO TextScaleProvider: _load",
+        "INFO TextScaleProvider: TextSizeOption.normal",
+        "INFO Writing logs to ",
+    };
+    qsizetype at = 0;
+    for (const char *line : inOrder) {
+        const qsizetype found = log.indexOf(QLatin1String(line), at);
+        EXPECT_GE(found, 0) << line << "\n" << log.toStdString();
+        if (found >= 0)
+            at = found;
+    }
+}
+
+TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)
+{
+    services.failVirtualDisplay = true;
+    test::LogCapture log;
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({}, flavor()));
+
+    const qsizetype failed = rec.calls.indexOf("captureCrashReport plug-in missing");
+    ASSERT_GE(failed, 0) << rec.calls.join('\n').toStdString();
+    EXPECT_TRUE(rec.calls[failed - 1].startsWith("initVirtualDisplay"));
+    EXPECT_TRUE(rec.calls[failed + 1].startsWith("readDeviceInfo"));
+    bool warned = false;
+    for (const auto &record : log.records()) {
+        if (record.level == LogLevel::Warning && record.message == "Unhandled exception") {
+            warned = true;
+            EXPECT_EQ(record.error, "plug-in missing");
+            EXPECT_FALSE(record.stackTrace.isEmpty());
+        }
+    }
+    EXPECT_TRUE(warned);
+    ASSERT_NE(startup->mainWindow(), nullptr);
+    EXPECT_TRUE(startup->mainWindow()->isVisible());
+}
+
+TEST_F(StartupTest, ADesktopCanvasStartShowsAnEmptyWindowAndNothingElse)
+{
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({"multi_window", "7", R"({"mode":"desktop_canvas"})"}, flavor()));
+    EXPECT_EQ(rec.calls, QStringList{"initCrashReporting prod"});
+    ASSERT_NE(startup->secondaryWindow(), nullptr);
+    EXPECT_TRUE(startup->secondaryWindow()->isVisible());
+    EXPECT_EQ(startup->mainWindow(), nullptr);
+    EXPECT_TRUE(instanceId.instanceId().isEmpty());
+}
+
+TEST_F(StartupTest, OtherSecondaryWindowStartsShowNothing)
+{
+    for (const QStringList &args : {QStringList{"multi_window", "7", ""},
+                                    QStringList{"multi_window", "7", R"({"mode":"other"})"}}) {
+        rec.calls.clear();
+        auto startup = makeStartup();
+        EXPECT_TRUE(startup->startApp(args, flavor()));
+        EXPECT_EQ(rec.calls, QStringList{"initCrashReporting prod"});
+        EXPECT_EQ(startup->secondaryWindow(), nullptr);
+        EXPECT_EQ(startup->mainWindow(), nullptr);
+    }
+}
+
+TEST_F(StartupTest, AMalformedSecondaryWindowStartFailsWithTheReason)
+{
+    for (const QStringList &args : {QStringList{"multi_window", "seven", ""},
+                                    QStringList{"multi_window", "7", "[]"}}) {
+        rec.calls.clear();
+        test::LogCapture log;
+        auto startup = makeStartup();
+        EXPECT_FALSE(startup->startApp(args, flavor()));
+        ASSERT_EQ(rec.calls.size(), 2);
+        EXPECT_TRUE(rec.calls[1].startsWith("captureCrashReport multi_window: ")) << rec.calls[1].toStdString();
+        ASSERT_FALSE(log.records().empty());
+        EXPECT_EQ(log.records().back().message, "Unhandled exception");
+        EXPECT_EQ(startup->secondaryWindow(), nullptr);
+        EXPECT_EQ(startup->mainWindow(), nullptr);
+    }
+}
+
+TEST(MainWindow, LeavesMaximisedOrMinimisedStatesAndShowsAt640x480)
+{
+    for (const Qt::WindowStates state : {Qt::WindowStates(Qt::WindowMaximized),
+                                         Qt::WindowStates(Qt::WindowMinimized),
+                                         Qt::WindowStates(Qt::WindowFullScreen)}) {
+        QQuickWindow window;
+        window.resize(300, 200);
+        window.setWindowStates(state);
+        prepareAndShowMainWindow(&window);
+        EXPECT_EQ(window.windowStates(), Qt::WindowNoState);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(window.size(), QSize(640, 480));
+        EXPECT_EQ(window.minimumSize(), QSize(640, 480));
+    }
+}
