@@ -1,0 +1,164 @@
+// The switcher against a private PulseAudio server started for each test.
+
+#include "app/preferences.h"
+#include "log_recorder.h"
+#include "media/plugins/audio_output_switcher.h"
+#include "test_support.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+class PulseAudioSwitcher : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        static QTemporaryDir preferencesDir;
+        Preferences::setStoreFile(preferencesDir.filePath(QStringLiteral("prefs.ini")));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        QProcess start;
+        start.start(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
+                    {QStringLiteral("start"), m_dir.path()});
+        ASSERT_TRUE(start.waitForFinished(15000));
+        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        m_server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+        // The user's own output, the default before any switch.
+        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+               QStringLiteral("sink_name=speakers"),
+               QStringLiteral("sink_properties=device.description=Speakers")});
+        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        ASSERT_EQ(defaultSink(), QStringLiteral("speakers"));
+        Preferences::instance().setString(QStringLiteral("audio/previousDefaultOutputId"), {});
+    }
+
+    void TearDown() override
+    {
+        m_switcher.reset();
+        QProcess::execute(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
+                          {QStringLiteral("stop"), m_dir.path()});
+    }
+
+    QString pactl(const QStringList &arguments)
+    {
+        QProcess process;
+        process.start(QStringLiteral("pactl"),
+                      QStringList{QStringLiteral("--server=") + m_server} + arguments);
+        EXPECT_TRUE(process.waitForFinished(10000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+    QString defaultSink() { return pactl({QStringLiteral("get-default-sink")}); }
+
+    AudioOutputSwitcher &switcher(const QString &server = {})
+    {
+        m_switcher = createAudioOutputSwitcher(server.isEmpty() ? m_server : server);
+        return *m_switcher;
+    }
+    bool switchNow()
+    {
+        std::optional<bool> result;
+        m_switcher->switchToVirtualDevice([&](bool ok) { result = ok; });
+        EXPECT_TRUE(test::waitFor([&] { return result.has_value(); }, 10000));
+        return result.value_or(false);
+    }
+    template <typename Call>
+    void await(Call call)
+    {
+        bool done = false;
+        call([&] { done = true; });
+        EXPECT_TRUE(test::waitFor([&] { return done; }, 10000));
+    }
+
+    QTemporaryDir m_dir;
+    QString m_server;
+    std::unique_ptr<AudioOutputSwitcher> m_switcher;
+};
+
+TEST_F(PulseAudioSwitcher, MakesTheSinkSwitchesAndRestores)
+{
+    ASSERT_FALSE(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                     .contains(QStringLiteral("quorvel_audio")));
+    switcher();
+    ASSERT_TRUE(switchNow());
+    EXPECT_EQ(defaultSink(), QStringLiteral("quorvel_audio"));
+    EXPECT_TRUE(pactl({QStringLiteral("list"), QStringLiteral("sinks")})
+                    .contains(QStringLiteral("Description: Quorvel Audio")));
+    EXPECT_EQ(m_switcher->captureDeviceId(), QStringLiteral("quorvel_audio.monitor"));
+
+    // A second switch in the same presentation neither makes a second sink
+    // nor forgets the user's output.
+    ASSERT_TRUE(switchNow());
+    EXPECT_EQ(pactl({QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks")})
+                  .count(QStringLiteral("quorvel_audio\t")),
+              1);
+
+    await([&](auto done) { m_switcher->restoreDefaultOutput(done); });
+    EXPECT_EQ(defaultSink(), QStringLiteral("speakers"));
+    EXPECT_FALSE(m_switcher->captureDeviceId());
+
+    // Switching again uses the sink made the first time.
+    ASSERT_TRUE(switchNow());
+    EXPECT_EQ(defaultSink(), QStringLiteral("quorvel_audio"));
+    await([&](auto done) { m_switcher->restoreDefaultOutput(done); });
+    EXPECT_EQ(defaultSink(), QStringLiteral("speakers"));
+}
+
+TEST_F(PulseAudioSwitcher, NextStartRestoresAfterTheSenderWasKilled)
+{
+    switcher();
+    ASSERT_TRUE(switchNow());
+    m_switcher.reset(); // ends without restoring, as a crash or kill would
+    ASSERT_EQ(defaultSink(), QStringLiteral("quorvel_audio"));
+
+    test::LogRecorder log;
+    await([&](auto done) { switcher().restoreAfterUncleanExit(done); });
+    EXPECT_EQ(defaultSink(), QStringLiteral("speakers"));
+    EXPECT_EQ(log.count(LogLevel::Info,
+                        QStringLiteral("Restoring default audio output to Speakers")),
+              1);
+
+    // Nothing left to repair at the start after that.
+    log.clear();
+    await([&](auto done) { switcher().restoreAfterUncleanExit(done); });
+    EXPECT_EQ(log.count(LogLevel::Info, QStringLiteral("Restoring default audio output")), 0);
+}
+
+TEST_F(PulseAudioSwitcher, NextStartKeepsAnOutputTheUserPickedSince)
+{
+    switcher();
+    ASSERT_TRUE(switchNow());
+    m_switcher.reset();
+    pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+           QStringLiteral("sink_name=headset")});
+    pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+
+    await([&](auto done) { switcher().restoreAfterUncleanExit(done); });
+    EXPECT_EQ(defaultSink(), QStringLiteral("headset"));
+}
+
+TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSwitch)
+{
+    test::LogRecorder log;
+    auto &unreachable = switcher(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("none")));
+    unreachable.checkDriver();
+    EXPECT_TRUE(test::waitFor([&] { return unreachable.driverMissing(); }, 10000));
+    EXPECT_FALSE(switchNow());
+    EXPECT_GE(log.count(LogLevel::Warning, QStringLiteral("Failed to set default audio output")), 1);
+
+    auto &reachable = switcher();
+    reachable.checkDriver();
+    QTest::qWait(500);
+    EXPECT_FALSE(reachable.driverMissing());
+}
+
+} // namespace

@@ -1,0 +1,134 @@
+// The X11 source list on a private X server without a window manager.
+
+#include "media/capture/desktop_source_list.h"
+#include "media/capture/desktop_source_model.h"
+#include "test_support.h"
+
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+// Last: Xlib defines macros (None, Bool, Status) that clash with the above.
+#include "x11_test_window.h"
+
+using namespace quorvel;
+
+namespace {
+
+class DesktopSourcesX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override { model = std::make_unique<DesktopSourceModel>(createDesktopSourceList()); }
+
+    bool listed(const QString &id) const { return !model->source(id).id.isEmpty(); }
+    QStringList shownIds() const
+    {
+        QStringList ids;
+        for (int row = 0; row < model->rowCount(); ++row)
+            ids << model->data(model->index(row), DesktopSourceModel::IdRole).toString();
+        return ids;
+    }
+
+    std::unique_ptr<DesktopSourceModel> model;
+};
+
+TEST_F(DesktopSourcesX11, ListsTheScreenWithADecimalIdAndAPicture)
+{
+    const DesktopSource screen = model->source(QStringLiteral("0"));
+    EXPECT_EQ(screen.kind, SourceKind::Screen);
+    EXPECT_EQ(screen.name, QStringLiteral("Screen 1"));
+    ASSERT_FALSE(screen.thumbnail.isNull());
+    EXPECT_LE(screen.thumbnail.width(), DesktopSourceModel::kThumbnailSize.width());
+    EXPECT_EQ(model->data(model->index(0), DesktopSourceModel::ThumbnailRole).toString(),
+              QStringLiteral("image://desktop-sources/0?1"));
+
+    DesktopSourceImageProvider provider(model->thumbnails());
+    QSize size;
+    const QImage served = provider.requestImage(QStringLiteral("0?1"), &size, QSize());
+    EXPECT_FALSE(served.isNull());
+    EXPECT_EQ(size, screen.thumbnail.size());
+}
+
+TEST_F(DesktopSourcesX11, FollowsAWindowThroughItsLife)
+{
+    QSignalSpy added(model.get(), &DesktopSourceModel::sourceAdded);
+    QSignalSpy renamed(model.get(), &DesktopSourceModel::sourceNameChanged);
+    QSignalSpy removed(model.get(), &DesktopSourceModel::sourceRemoved);
+
+    test::TestWindow window("Quorvel test window", 0xff0000);
+    ASSERT_TRUE(test::waitFor([&] { return listed(window.id()); }));
+    EXPECT_EQ(added.count(), 1);
+    DesktopSource source = model->source(window.id());
+    EXPECT_EQ(source.kind, SourceKind::Window);
+    EXPECT_EQ(source.name, QStringLiteral("Quorvel test window"));
+    ASSERT_FALSE(source.thumbnail.isNull());
+    const QRgb centre = source.thumbnail.pixel(source.thumbnail.width() / 2,
+                                               source.thumbnail.height() / 2);
+    EXPECT_EQ(qRed(centre), 255);
+    EXPECT_EQ(qGreen(centre), 0);
+
+    // A UTF-8 title wins over the plain one.
+    window.setUtf8Title(QStringLiteral("Präsentation – <b>draft</b>"));
+    ASSERT_TRUE(test::waitFor([&] { return renamed.count() == 1; }));
+    EXPECT_EQ(model->source(window.id()).name, QStringLiteral("Präsentation – <b>draft</b>"));
+
+    // Only windows while the filter asks for windows.
+    model->setKindFilter(DesktopSourceKind::Window);
+    EXPECT_FALSE(shownIds().contains(QStringLiteral("0")));
+    EXPECT_TRUE(shownIds().contains(window.id()));
+    model->setKindFilter(DesktopSourceKind::Screen);
+    EXPECT_EQ(shownIds(), QStringList{QStringLiteral("0")});
+
+    const QString id = window.id();
+    window.destroy();
+    ASSERT_TRUE(test::waitFor([&] { return !listed(id); }));
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_TRUE(model->thumbnails()->image(id).isNull());
+}
+
+TEST_F(DesktopSourcesX11, UnmappedAndUnnamedWindowsAreNotOffered)
+{
+    test::TestWindow hidden("Hidden", 0x00ff00, false);
+    test::TestWindow unnamed("", 0x00ff00);
+    test::TestWindow named("Named", 0x0000ff);
+    ASSERT_TRUE(test::waitFor([&] { return listed(named.id()); }));
+    EXPECT_FALSE(listed(hidden.id()));
+    EXPECT_FALSE(listed(unnamed.id()));
+}
+
+TEST_F(DesktopSourcesX11, AWindowManagersClientListIsFollowed)
+{
+    // As under a window manager: the managed windows are those in the root's
+    // client list, mapped or not.
+    test::TestWindow managed("Managed", 0x00ff00, false);
+    test::TestWindow stray("Stray", 0x00ff00);
+    const Window root = DefaultRootWindow(managed.display);
+    const long ids[] = {long(managed.window)};
+    XChangeProperty(managed.display, root, managed.atom("_NET_CLIENT_LIST"), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char *>(ids), 1);
+    XSync(managed.display, False);
+    ASSERT_TRUE(test::waitFor([&] { return listed(managed.id()); }));
+    EXPECT_FALSE(listed(stray.id()));
+
+    XDeleteProperty(managed.display, root, managed.atom("_NET_CLIENT_LIST"));
+    XSync(managed.display, False);
+    ASSERT_TRUE(test::waitFor([&] { return !listed(managed.id()) && listed(stray.id()); }));
+}
+
+TEST_F(DesktopSourcesX11, RefreshRenewsThumbnails)
+{
+    test::TestWindow window("Changing", 0xff0000);
+    ASSERT_TRUE(test::waitFor([&] { return listed(window.id()); }));
+    QSignalSpy thumbnails(model.get(), &DesktopSourceModel::thumbnailChanged);
+
+    XSetWindowBackground(window.display, window.window, 0x0000ff);
+    XClearWindow(window.display, window.window);
+    XSync(window.display, False);
+    model->refresh();
+    EXPECT_GE(thumbnails.count(), 2); // the screen and the window
+    const QImage image = model->source(window.id()).thumbnail;
+    EXPECT_EQ(qBlue(image.pixel(image.width() / 2, image.height() / 2)), 255);
+    EXPECT_TRUE(model->thumbnailUrl(window.id()).endsWith(QStringLiteral("?2")));
+}
+
+} // namespace
