@@ -1,0 +1,516 @@
+// The channel client and socket against the reference receiver on loopback.
+#include "connection/channel/channel_client.h"
+
+#include "app/logging.h"
+#include "control_server.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QTcpServer>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using quorvel::receiver::ControlServer;
+using quorvel::receiver::ControlServerConfig;
+using quorvel::receiver::Json;
+using quorvel::test::waitFor;
+
+namespace {
+
+const QString password = QStringLiteral("pa55-word-Zq9");
+
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        m_previous = rootLogLevel();
+        setRootLogLevel(LogLevel::Fine);
+        m_id = addLogSink([this](const LogRecord &r) {
+            QMutexLocker lock(&m_mutex);
+            m_lines << r.loggerName + QLatin1Char(' ') + r.message + QLatin1Char(' ') + r.error;
+        });
+    }
+    ~LogCapture()
+    {
+        removeLogSink(m_id);
+        setRootLogLevel(m_previous);
+    }
+    QStringList lines() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_lines;
+    }
+    int count(const QString &part) const
+    {
+        int n = 0;
+        for (const QString &line : lines())
+            n += line.contains(part) ? 1 : 0;
+        return n;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_lines;
+    int m_id = 0;
+    LogLevel m_previous = LogLevel::Info;
+};
+
+quint16 unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+struct Recorder {
+    std::vector<ChannelState> states;
+    std::vector<ChannelMessagePtr> messages;
+    bool statesDone = false;
+    bool messagesDone = false;
+
+    void attach(ChannelClient &client)
+    {
+        client.states().listen([this](const ChannelState &s) { states.push_back(s); },
+                               [this] { statesDone = true; });
+        client.messages().listen([this](const ChannelMessagePtr &m) { messages.push_back(m); },
+                                 [this] { messagesDone = true; });
+    }
+    std::vector<std::string> actions() const
+    {
+        std::vector<std::string> out;
+        for (const auto &m : messages)
+            out.emplace_back(m->action());
+        return out;
+    }
+};
+
+class ChannelLive : public ::testing::Test
+{
+protected:
+    void startServer(ControlServerConfig config = {})
+    {
+        config.address = QHostAddress(QStringLiteral("127.0.0.1"));
+        config.port = 0;
+        config.password = password;
+        server = std::make_unique<ControlServer>(config);
+        ASSERT_TRUE(server->start()) << server->errorString().toStdString();
+    }
+
+    ChannelClient *makeClient(const QString &id, quint16 port = 0,
+                              ChannelSocketKind kind = ChannelSocketKind::direct)
+    {
+        const quint16 p = port ? port : server->port();
+        auto *client = new ChannelClient(
+            id, QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(p)),
+            [this, kind](const QString &url, bool reconnect) {
+                socketUrls << url;
+                return ChannelSocket::create(kind, url, reconnect);
+            });
+        clients.emplace_back(client);
+        return client;
+    }
+
+    ChannelClient *connectedClient(const QString &id, Recorder &recorder)
+    {
+        ChannelClient *client = makeClient(id);
+        recorder.attach(*client);
+        client->connect(QStringLiteral("1"), password);
+        EXPECT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
+        return client;
+    }
+
+    void TearDown() override
+    {
+        clients.clear();
+        if (server)
+            server->stop();
+        QCoreApplication::processEvents();
+    }
+
+    LogCapture logs;
+    std::unique_ptr<ControlServer> server;
+    std::vector<std::unique_ptr<ChannelClient>> clients;
+    QStringList socketUrls;
+};
+
+Json sessionData(const char *id) { return Json{{"sessionId", id}}; }
+
+std::string sessionOf(const ChannelMessagePtr &m)
+{
+    return nlohmann::ordered_json::parse(m->toText())["data"].value("sessionId", std::string());
+}
+
+} // namespace
+
+TEST_F(ChannelLive, ConnectsSignedAndGreeted)
+{
+    startServer();
+    Recorder rec;
+    ChannelClient *client = connectedClient(QStringLiteral("pc-1"), rec);
+    ASSERT_TRUE(waitFor([&] { return !rec.messages.empty(); }));
+    EXPECT_EQ(rec.states, (std::vector<ChannelState>{ChannelState::connecting, ChannelState::connected}));
+    EXPECT_EQ(rec.actions(), std::vector<std::string>{"display-status"});
+    EXPECT_EQ(client->heartbeatDeadline(), Millis(9000));
+
+    // The query: the three parameters, then the signature pair last.
+    ASSERT_EQ(server->requestQueries().size(), 1);
+    const QUrlQuery query(server->requestQueries().first());
+    const auto items = query.queryItems();
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0].first, QStringLiteral("clientId"));
+    EXPECT_EQ(items[1].first, QStringLiteral("displayCode"));
+    EXPECT_EQ(items[2].first, QStringLiteral("token"));
+    EXPECT_EQ(items[3].first, QStringLiteral("x-timestamp"));
+    EXPECT_EQ(items[4].first, QStringLiteral("x-signature"));
+
+    // The first frame is the client's acknowledgement, without seq.
+    ASSERT_TRUE(waitFor([&] { return !server->receivedFrames().isEmpty(); }));
+    EXPECT_EQ(server->receivedFrames().first(), QStringLiteral(R"({"action":"client-connected","data":{"ack":0}})"));
+    // display-status was delivered, so the heartbeat answer acknowledges 1.
+    ASSERT_TRUE(waitFor([&] { return server->acknowledgedByClient(QStringLiteral("pc-1")) == 1; }, 8000));
+}
+
+TEST_F(ChannelLive, WrongPasswordClosesWithTheReceiversReason)
+{
+    startServer();
+    ChannelClient *client = makeClient(QStringLiteral("pc-2"));
+    Recorder rec;
+    rec.attach(*client);
+    client->connect(QStringLiteral("1"), QStringLiteral("wrong"));
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }));
+    ASSERT_TRUE(client->closeReason());
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::authenticationError);
+    EXPECT_TRUE(rec.messagesDone);
+    EXPECT_EQ(rec.states.back(), ChannelState::closed);
+}
+
+TEST_F(ChannelLive, SequencesBothWays)
+{
+    startServer();
+    Recorder rec;
+    const QString id = QStringLiteral("pc-3");
+    ChannelClient *client = connectedClient(id, rec);
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 1; }));
+
+    for (const char *s : {"a", "b", "c"})
+        client->send(StartPresentMessage(std::string(s)));
+    ASSERT_TRUE(waitFor([&] { return server->delivered(id).size() == 3; }));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(server->delivered(id)[i]["seq"], i);
+
+    // Receiver messages written out of order arrive in order.
+    server->sendReordered(id, {{"allow-present", sessionData("x")},
+                               {"allow-present", sessionData("y")},
+                               {"allow-present", sessionData("z")}});
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 4; }));
+    // A repeated number, a frame without seq, malformed frames and an unknown
+    // action change nothing, and the channel lives on.
+    server->sendRaw(id, QStringLiteral(R"({"action":"allow-present","seq":2,"data":{"sessionId":"dup"}})"));
+    server->sendRaw(id, QStringLiteral(R"({"action":"allow-present","data":{"sessionId":"noseq"}})"));
+    server->sendRaw(id, QStringLiteral(R"({"action":"present-signal","seq":4,"data":{"type":"Offer"}})"));
+    server->sendRaw(id, QStringLiteral("not json"));
+    server->sendRaw(id, QStringLiteral(R"({"action":"future-thing","seq":4,"data":{}})"));
+    server->send(id, QStringLiteral("allow-present"), sessionData("w"));
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 5; }));
+    std::vector<std::string> sessions;
+    for (size_t i = 1; i < rec.messages.size(); ++i)
+        sessions.push_back(sessionOf(rec.messages[i]));
+    EXPECT_EQ(sessions, (std::vector<std::string>{"x", "y", "z", "w"}));
+    EXPECT_EQ(logs.count(QStringLiteral("Invalid message")), 2);
+    EXPECT_EQ(client->state(), ChannelState::connected);
+}
+
+TEST_F(ChannelLive, ResumesAcrossAnAbruptDrop)
+{
+    startServer();
+    Recorder rec;
+    const QString id = QStringLiteral("pc-4");
+    ChannelClient *client = connectedClient(id, rec);
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 1; }));
+    client->send(StartPresentMessage(std::string("before")));
+    ASSERT_TRUE(waitFor([&] { return server->delivered(id).size() == 1; }));
+    const QString token = server->reconnectionToken(id);
+
+    server->dropConnections();
+    ASSERT_FALSE(server->isConnected(id));
+    // Queued on the receiver while the client is away.
+    server->send(id, QStringLiteral("allow-present"), sessionData("q1"));
+    server->send(id, QStringLiteral("present-rejected"), Json{{"sessionId", "q2"}, {"reason", Json{{"code", 401}, {"text", nullptr}}}});
+    // Written into the dead connection: lost there, resent after the resume.
+    client->send(StartPresentMessage(std::string("outage-1")));
+    // Sent while the new socket is still connecting: not written, then resent.
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connecting; }));
+    client->send(StartPresentMessage(std::string("outage-2")));
+
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
+    ASSERT_TRUE(waitFor([&] { return server->delivered(id).size() == 3 && rec.messages.size() == 3; }));
+    QTest::qWait(300);
+    const auto delivered = server->delivered(id);
+    ASSERT_EQ(delivered.size(), 3u);
+    EXPECT_EQ(delivered[1]["data"]["sessionId"], "outage-1");
+    EXPECT_EQ(delivered[2]["data"]["sessionId"], "outage-2");
+    ASSERT_EQ(rec.messages.size(), 3u);
+    EXPECT_EQ(sessionOf(rec.messages[1]), "q1");
+    EXPECT_EQ(sessionOf(rec.messages[2]), "q2");
+    EXPECT_EQ(rec.states, (std::vector<ChannelState>{ChannelState::connecting, ChannelState::connected,
+                                                     ChannelState::connecting, ChannelState::connected}));
+
+    // The second URL carries the reconnection token and a fresh signature.
+    ASSERT_GE(socketUrls.size(), 2);
+    const QUrlQuery first{QUrl(socketUrls.first())};
+    const QUrlQuery second{QUrl(socketUrls.last())};
+    EXPECT_EQ(second.queryItemValue(QStringLiteral("token")), token);
+    EXPECT_NE(first.queryItemValue(QStringLiteral("x-signature")), second.queryItemValue(QStringLiteral("x-signature")));
+
+    // Secrets carried in frames are masked; none reaches a log line.
+    server->send(id, QStringLiteral("present-accepted"),
+                 Json{{"sessionId", "s"},
+                      {"iceServers", Json::array({Json{{"username", "u"}, {"credential", "ice-Cred-77"}, {"urls", {"turn:127.0.0.1"}}}})}});
+    server->send(id, QStringLiteral("multicast-info"),
+                 Json{{"sessionId", "m"}, {"ip", "239.1.1.1"}, {"videoPort", 1}, {"audioPort", 2}, {"ssrc", 3},
+                      {"keyHex", "deadbeefKEY"}, {"saltHex", "cafeSALT"}, {"videoRoc", 0}, {"audioRoc", 0}});
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 5; }));
+    client->close();
+    ASSERT_TRUE(waitFor([&] { return client->socket() == nullptr; }));
+    const QStringList lines = logs.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_GT(logs.count(QStringLiteral("direct connection: wss://127.0.0.1:")), 0);
+    for (const QString &secret : {password, token, QStringLiteral("ice-Cred-77"), QStringLiteral("deadbeefKEY"),
+                                  QStringLiteral("cafeSALT"), QStringLiteral("x-signature")}) {
+        for (const QString &line : lines)
+            EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << " in: " << line.toStdString();
+    }
+}
+
+TEST_F(ChannelLive, HeartbeatsAreAnsweredAndAcknowledge)
+{
+    ControlServerConfig config;
+    config.heartbeatPeriodMs = 100;
+    startServer(config);
+    Recorder rec;
+    const QString id = QStringLiteral("pc-5");
+    ChannelClient *client = connectedClient(id, rec);
+    client->send(StartPresentMessage(std::string("s")));
+    client->send(StartPresentMessage(std::string("t")));
+    ASSERT_TRUE(waitFor([&] { return client->sequencer().outgoing.unacknowledged.empty() &&
+                                     server->acknowledgedByClient(id) == 1; }));
+    EXPECT_EQ(client->sequencer().outgoing.nextSeq, 2);
+}
+
+TEST_F(ChannelLive, SilenceClosesWithHeartbeatTimeout)
+{
+    ControlServerConfig config;
+    config.heartbeatIntervalMs = 200;
+    config.heartbeatTimeoutMs = 200;
+    config.heartbeatPeriodMs = 100;
+    startServer(config);
+    ChannelClient *client = makeClient(QStringLiteral("pc-6"));
+    client->setWatchdogPeriod(Millis(50));
+    Recorder rec;
+    rec.attach(*client);
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
+    EXPECT_EQ(client->heartbeatDeadline(), Millis(400));
+    QTest::qWait(700); // heartbeats keep it alive
+    ASSERT_EQ(client->state(), ChannelState::connected);
+
+    server->setSilent(true);
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }));
+    EXPECT_GE(timer.elapsed(), 300);
+    EXPECT_LT(timer.elapsed(), 1500);
+    ASSERT_TRUE(client->closeReason());
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::heartbeatTimeout);
+    EXPECT_EQ(rec.states.back(), ChannelState::closed);
+}
+
+TEST_F(ChannelLive, MissingHeartbeatValuesGiveTenSecondsEach)
+{
+    ControlServerConfig config;
+    config.heartbeatIntervalMs.reset();
+    config.heartbeatTimeoutMs.reset();
+    config.heartbeatPeriodMs = 0;
+    startServer(config);
+    ChannelClient *client = makeClient(QStringLiteral("pc-7"));
+    qint64 now = 1000;
+    client->setMonotonicClock([&now] { return now; });
+    client->setWatchdogPeriod(Millis(20));
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
+    EXPECT_EQ(client->heartbeatDeadline(), Millis(20000));
+    now += 20000; // exactly the deadline is still fine
+    QTest::qWait(100);
+    EXPECT_EQ(client->state(), ChannelState::connected);
+    now += 1;
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::closed; }));
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::heartbeatTimeout);
+}
+
+TEST_F(ChannelLive, CloseFromThisSide)
+{
+    startServer();
+    Recorder rec;
+    const QString id = QStringLiteral("pc-8");
+    ChannelClient *client = connectedClient(id, rec);
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 1; }));
+    const size_t statesBefore = rec.states.size();
+    client->close();
+    EXPECT_EQ(client->state(), ChannelState::closed);
+    ASSERT_TRUE(waitFor([&] { return !server->isConnected(id); }));
+    EXPECT_EQ(server->receivedFrames(id).last(),
+              QStringLiteral(R"({"action":"channel-closed","data":{"reason":{"code":0,"text":null}}})"));
+    // No closed event; the streams stay open; later frames are ignored.
+    EXPECT_EQ(rec.states.size(), statesBefore);
+    EXPECT_FALSE(rec.statesDone);
+    EXPECT_EQ(client->closeReason(), CloseReason{});
+    EXPECT_FALSE(client->send(StartPresentMessage(std::string("late"))).has_value());
+
+    // On a connecting channel the socket is closed at once and nothing is sent.
+    const int framesBefore = server->receivedFrames().size();
+    ChannelClient *second = makeClient(QStringLiteral("pc-9"));
+    second->connect(QStringLiteral("1"), password);
+    EXPECT_EQ(second->state(), ChannelState::connecting);
+    second->close(CloseReason{ChannelCloseCode::close, std::string("bye")});
+    QTest::qWait(300);
+    EXPECT_EQ(server->receivedFrames().size(), framesBefore);
+    EXPECT_EQ(second->socket(), nullptr);
+}
+
+TEST_F(ChannelLive, ReceiverCloseCodes)
+{
+    startServer();
+    struct Case {
+        int code;
+        std::optional<QString> text;
+        ChannelCloseCode expected;
+    };
+    const std::vector<Case> cases = {
+        {0, std::nullopt, ChannelCloseCode::remoteClose},
+        {8, QStringLiteral("slow down"), ChannelCloseCode::rateLimitExceeded},
+        {7, std::nullopt, ChannelCloseCode::invalidDisplayCode},
+        {42, QStringLiteral("?"), ChannelCloseCode::remoteUnknown},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        Recorder rec;
+        const QString id = QStringLiteral("pc-close-%1").arg(n++);
+        ChannelClient *client = connectedClient(id, rec);
+        server->closeWith(id, c.code, c.text);
+        ASSERT_TRUE(waitFor([&] { return rec.statesDone && rec.messagesDone; }));
+        ASSERT_TRUE(client->closeReason());
+        EXPECT_EQ(client->closeReason()->code, c.expected);
+        EXPECT_EQ(client->closeReason()->text,
+                  c.text ? std::optional<std::string>(c.text->toStdString()) : std::nullopt);
+    }
+}
+
+TEST_F(ChannelLive, RefusedConnectGivesUpAfterThreeAttempts)
+{
+    ChannelClient *client = makeClient(QStringLiteral("pc-10"), unusedPort());
+    Recorder rec;
+    rec.attach(*client);
+    QElapsedTimer timer;
+    timer.start();
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    // Two waits: 300-500 ms and 600-1000 ms.
+    EXPECT_GE(timer.elapsed(), 900);
+    EXPECT_LT(timer.elapsed(), 2000);
+    ASSERT_TRUE(client->closeReason());
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
+    EXPECT_EQ(logs.count(QStringLiteral("socket error: ")), 3);
+    EXPECT_EQ(rec.states, (std::vector<ChannelState>{ChannelState::connecting, ChannelState::closed}));
+}
+
+TEST_F(ChannelLive, RejectedUpgradeIsAnHttpFailure)
+{
+    startServer();
+    server->setRejectUpgrades(true);
+    ChannelClient *client = makeClient(QStringLiteral("pc-11"));
+    Recorder rec;
+    rec.attach(*client);
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    ASSERT_TRUE(client->closeReason());
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::instanceNotFound);
+    EXPECT_EQ(server->connectionCount(), 0);
+}
+
+TEST_F(ChannelLive, TunnelSocketsVerifyCertificates)
+{
+    startServer();
+    ChannelClient *client = makeClient(QStringLiteral("pc-12"), 0, ChannelSocketKind::tunnel);
+    Recorder rec;
+    rec.attach(*client);
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
+    EXPECT_EQ(server->connectionCount(), 0);
+    // A certificate failure is final: one attempt only.
+    EXPECT_EQ(logs.count(QStringLiteral("tunnel connection: ")) > 0, true);
+    EXPECT_EQ(logs.count(QStringLiteral("socket error: ")), 1);
+}
+
+TEST_F(ChannelLive, SocketEdges)
+{
+    // Closing while waiting between attempts ends the open without an error.
+    const quint16 port = unusedPort();
+    auto options = channelSocketOptions(ChannelSocketKind::direct, false);
+    options.random = [] { return 0.0; };
+    ChannelSocket socket(QStringLiteral("wss://127.0.0.1:%1?token=abc").arg(port), options);
+    int errors = 0;
+    socket.onError = [&](const ChannelSocketError &) { ++errors; };
+    socket.send(Json::object());
+    EXPECT_EQ(logs.count(QStringLiteral("Cannot send message: connection not ready")), 1);
+    socket.connect();
+    EXPECT_EQ(socket.state(), ChannelSocketState::connecting);
+    ASSERT_TRUE(waitFor([&] { return logs.count(QStringLiteral("socket error: ")) == 1; }));
+    socket.close();
+    QTest::qWait(700);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(socket.state(), ChannelSocketState::closed);
+    EXPECT_EQ(logs.count(QStringLiteral("socket error: ")), 1);
+    EXPECT_EQ(logs.count(QStringLiteral("token=abc")), 0);
+
+    // A URL that is not wss is refused without trying.
+    ChannelSocket plain(QStringLiteral("ws://127.0.0.1:%1").arg(port), options);
+    ChannelSocketError last;
+    plain.onError = [&](const ChannelSocketError &e) {
+        last = e;
+        plain.close();
+    };
+    plain.connect();
+    EXPECT_TRUE(last.message.contains(QStringLiteral("not wss")));
+}
+
+TEST(ChannelSocketRules, RetryDelayBounds)
+{
+    const Millis cap(1000);
+    EXPECT_EQ(retryDelay(1, 0.0, cap), Millis(300));
+    EXPECT_EQ(retryDelay(1, 0.999999, cap), Millis(499));
+    EXPECT_EQ(retryDelay(2, 0.0, cap), Millis(600));
+    EXPECT_EQ(retryDelay(2, 0.999999, cap), Millis(999));
+    EXPECT_EQ(retryDelay(3, 0.0, cap), Millis(1000));
+    EXPECT_EQ(retryDelay(35999, 0.5, cap), Millis(1000));
+    EXPECT_EQ(channelSocketOptions(ChannelSocketKind::direct, true).retryLimits.maxAttempts, 36000);
+    EXPECT_EQ(channelSocketOptions(ChannelSocketKind::quickConnect, false).retryLimits.maxAttempts, 3);
+    EXPECT_EQ(channelSocketOptions(ChannelSocketKind::tunnel, false).connectTimeout, Millis(500));
+    EXPECT_FALSE(channelSocketOptions(ChannelSocketKind::tunnel, false).allowBadCertificates);
+    EXPECT_TRUE(channelSocketOptions(ChannelSocketKind::quickConnect, false).allowBadCertificates);
+}
+
+TEST(ChannelSocketRules, MasksSecretsAndQuery)
+{
+    EXPECT_EQ(maskChannelSecrets(QStringLiteral(R"({"reconnectionToken":"a\"b","credential" : "c","keyHex":"d","saltHex":"e","sdp":"f"})")),
+              QStringLiteral(R"({"reconnectionToken":"***","credential" : "***","keyHex":"***","saltHex":"***","sdp":"f"})"));
+    EXPECT_EQ(urlWithoutQuery(QStringLiteral("wss://h:1/p?token=x#f")), QStringLiteral("wss://h:1/p"));
+    EXPECT_EQ(urlWithoutQuery(QStringLiteral("wss://h:1")), QStringLiteral("wss://h:1"));
+}
