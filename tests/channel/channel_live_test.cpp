@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QMutex>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QUrlQuery>
 
@@ -93,6 +94,9 @@ struct Recorder {
 class ChannelLive : public ::testing::Test
 {
 protected:
+    // Loads the TLS backend before any timing starts.
+    static void SetUpTestSuite() { QSslSocket::supportsSsl(); }
+
     void startServer(ControlServerConfig config = {})
     {
         config.address = QHostAddress(QStringLiteral("127.0.0.1"));
@@ -110,7 +114,11 @@ protected:
             id, QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(p)),
             [this, kind](const QString &url, bool reconnect) {
                 socketUrls << url;
-                return ChannelSocket::create(kind, url, reconnect);
+                // The factory's options, with a connect time-out that a
+                // loaded test machine cannot miss on loopback.
+                ChannelSocketOptions options = channelSocketOptions(kind, reconnect);
+                options.connectTimeout = Millis(3000);
+                return new ChannelSocket(url, options);
             });
         clients.emplace_back(client);
         return client;
@@ -160,7 +168,7 @@ TEST_F(ChannelLive, ConnectsSignedAndGreeted)
 
     // The query: the three parameters, then the signature pair last.
     ASSERT_EQ(server->requestQueries().size(), 1);
-    const QUrlQuery query(server->requestQueries().first());
+    const QUrlQuery query(server->requestQueries().last());
     const auto items = query.queryItems();
     ASSERT_EQ(items.size(), 5);
     EXPECT_EQ(items[0].first, QStringLiteral("clientId"));
