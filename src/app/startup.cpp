@@ -29,12 +29,6 @@ constexpr QSize kMainWindowSize(640, 480);
 
 [[noreturn]] void fail(const QString &why) { throw std::runtime_error(why.toStdString()); }
 
-void step(const char *name, const std::function<void()> &body)
-{
-    Q_UNUSED(name);
-    runGuarded(body);
-}
-
 // A secondary-window engine keeps no log buffer; its few lines go to stderr.
 void logSecondaryToConsole()
 {
@@ -119,11 +113,13 @@ AppStartup::~AppStartup()
 
 bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
 {
-    setCrashReportSink(&m_env.services);
-    step("initCrashReporting", [&] { m_env.services.initCrashReporting(flavor.crashReport); });
-
     const WindowArguments window = parseWindowArguments(arguments);
-    if (window.kind != WindowArguments::Kind::MainWindow)
+    const bool secondary = window.kind != WindowArguments::Kind::MainWindow;
+    if (secondary)
+        logSecondaryToConsole();
+    setCrashReportSink(&m_env.services);
+    runGuarded([&] { m_env.services.initCrashReporting(flavor.crashReport); });
+    if (secondary)
         return startSecondaryWindow(window);
 
     startMainWindow(arguments, flavor);
@@ -136,7 +132,6 @@ bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
 
 bool AppStartup::startSecondaryWindow(const WindowArguments &window)
 {
-    logSecondaryToConsole();
     if (window.kind == WindowArguments::Kind::Malformed) {
         onUncaughtError(window.error, QString());
         return false;
@@ -164,25 +159,27 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
 {
     StartupServices &services = m_env.services;
 
+    // Each step runs guarded: an error is reported through onUncaughtError and
+    // the start-up goes on, so the window is still shown.
     // 1. Logging and its buffer, back to back.
     initLogging();
     createLogBuffer();
     // 2-4. Licence flag, version, identity.
-    step("EulaPreference.load", [&] { m_env.eula.load(); });
+    runGuarded([&] { m_env.eula.load(); });
     const QString appVersion = installedAppVersion();
-    step("AppInstanceId.loadOrCreate", [&] { m_env.instanceId.loadOrCreate(); });
+    runGuarded([&] { m_env.instanceId.loadOrCreate(); });
     const QString instanceId = m_env.instanceId.instanceId();
     // 5. Plug-ins.
-    step("virtual display", [&] { services.initVirtualDisplay(); });
+    runGuarded([&] { services.initVirtualDisplay(); });
     // 6. Analytics.
-    step("analytics", [&] {
+    runGuarded([&] {
         const TelemetryDeviceInfo device = services.readDeviceInfo();
         m_env.tracker.analytics().configure(flavor.analyticsApiKey, appVersion, device, instanceId,
                                             QString());
     });
     // 7. Telemetry with a new session identifier.
     m_sessionId = newUuidV4();
-    step("telemetry", [&] {
+    runGuarded([&] {
         const TelemetryDeviceInfo device = services.readDeviceInfo();
         auto client = services.setUpApplicationInsights(appVersion, device, m_sessionId, instanceId);
         m_env.tracker.setCommonProperty(QStringLiteral("instance_id"), instanceId);
@@ -190,23 +187,23 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
         m_env.tracker.setTelemetryClient(std::move(client));
     });
     // 8-9.
-    step("launch", [&] { trackEvent(m_env.tracker, QStringLiteral("launch"), EventCategory::system); });
-    step("crash report user", [&] { services.setCrashReportUser(instanceId); });
+    runGuarded([&] { trackEvent(m_env.tracker, QStringLiteral("launch"), EventCategory::system); });
+    runGuarded([&] { services.setCrashReportUser(instanceId); });
     // 10. Debug switches.
-    step("debug flags", [&] { loadDebugFlags(m_env.preferences); });
+    runGuarded([&] { loadDebugFlags(m_env.preferences); });
     // 11. Saved display codes.
-    step("display-code store", [&] {
+    runGuarded([&] {
         if (!m_env.displayCodes.openDatabase(m_env.documentsDir) || !m_env.displayCodes.openBox())
             fail(QStringLiteral("The display-code database could not be opened"));
     });
     // 12-14.
     std::shared_ptr<const EncoderProfiles> profiles;
-    step("encoder profiles", [&] { profiles = services.loadEncoderProfiles(arguments); });
-    step("screen state", [&] { services.startScreenStateService(); });
-    step("connectivity", [&] { services.startConnectivityMonitor(); });
+    runGuarded([&] { profiles = services.loadEncoderProfiles(arguments); });
+    runGuarded([&] { services.startScreenStateService(); });
+    runGuarded([&] { services.startConnectivityMonitor(); });
 
     // 15. The app-wide objects, the configuration and the root component.
-    step("root component", [&] {
+    runGuarded([&] {
         m_appObjects = std::make_unique<AppObjects>(services, this);
         AppObjects::setCurrent(m_appObjects.get());
         m_config = new AppConfig(flavor, appVersion, profiles, AppConfig::kReceiverServicePort,
@@ -224,7 +221,7 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
     });
     // 16-17. The window.
     if (m_mainWindow)
-        step("main window", [&] { prepareAndShowMainWindow(m_mainWindow); });
+        runGuarded([&] { prepareAndShowMainWindow(m_mainWindow); });
 }
 
 } // namespace quorvel

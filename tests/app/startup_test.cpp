@@ -7,6 +7,7 @@
 #include "app/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
+#include "app/uncaught_errors.h"
 #include "log_capture.h"
 #include "qt_printers.h"
 #include "test_support.h"
@@ -18,7 +19,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <stdexcept>
+#include <thread>
 
 using namespace quorvel;
 
@@ -228,6 +231,48 @@ TEST(WindowArguments, ParsesBothBranches)
     }
 }
 
+// First of the start-ups in this binary: the root component's holders log
+// their first load here.
+TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
+{
+    StandInStartupServices standIns;
+    EventTracker standInTracker(nullptr);
+    AppStartup real({standIns, standInTracker, prefs, eula, instanceId, store, dir.path(), {}});
+    ASSERT_TRUE(real.startApp({}, flavor()));
+    ASSERT_TRUE(test::waitFor([] {
+        return logBuffer() && logBuffer()->lines().join('\n').contains("TextScaleProvider: TextSizeOption.");
+    }));
+
+    struct Sheet : ShareSheet {
+        Result shareFile(const QString &, const QString &) override { return {true, "success", {}}; }
+    } sheet;
+    ASSERT_TRUE(shareLogFile({&sheet, dir.path(), nullptr}));
+    QFile file(QDir(dir.path()).filePath("quorvel-logs.txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(file.readAll());
+
+    const char *inOrder[] = {
+        "INFO Virtual display initialize: stand-in",
+        "INFO Analytics: stand-in client",
+        "INFO Telemetry (events are logged at FINE): stand-in",
+        "INFO Track event: launch",
+        "INFO Crash report user: stand-in",
+        "INFO Encoder profiles: stand-in",
+        "INFO Screen state service: stand-in",
+        "INFO Connectivity monitor: stand-in",
+        "INFO TextScaleProvider: _load",
+        "INFO TextScaleProvider: TextSizeOption.normal",
+        "INFO Writing logs to ",
+    };
+    qsizetype at = 0;
+    for (const char *line : inOrder) {
+        const qsizetype found = log.indexOf(QLatin1String(line), at);
+        EXPECT_GE(found, 0) << line << "\n" << log.toStdString();
+        if (found >= 0)
+            at = found;
+    }
+}
+
 TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
 {
     auto startup = makeStartup();
@@ -281,46 +326,6 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     EXPECT_EQ(AppObjects::current()->rtcSender(), sender);
     EXPECT_EQ(rec.calls.count("createRtcSender"), 1);
     EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 0);
-}
-
-TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
-{
-    StandInStartupServices standIns;
-    EventTracker standInTracker(nullptr);
-    AppStartup real({standIns, standInTracker, prefs, eula, instanceId, store, dir.path(), {}});
-    ASSERT_TRUE(real.startApp({}, flavor()));
-    ASSERT_TRUE(test::waitFor([] {
-        return logBuffer() && logBuffer()->lines().join('\n').contains("TextScaleProvider: TextSizeOption.");
-    }));
-
-    struct Sheet : ShareSheet {
-        Result shareFile(const QString &, const QString &) override { return {true, "success", {}}; }
-    } sheet;
-    ASSERT_TRUE(shareLogFile({&sheet, dir.path(), nullptr}));
-    QFile file(QDir(dir.path()).filePath("quorvel-logs.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString log = QString::fromUtf8(file.readAll());
-
-    const char *inOrder[] = {
-        "INFO Virtual display initialize: stand-in",
-        "INFO Analytics: stand-in client",
-        "INFO Telemetry (events are logged at FINE): stand-in",
-        "INFO Track event: launch",
-        "INFO Crash report user: stand-in",
-        "INFO Encoder profiles: stand-in",
-        "INFO Screen state service: stand-in",
-        "INFO Connectivity monitor: stand-in",
-        "INFO TextScaleProvider: _load",
-        "INFO TextScaleProvider: TextSizeOption.normal",
-        "INFO Writing logs to ",
-    };
-    qsizetype at = 0;
-    for (const char *line : inOrder) {
-        const qsizetype found = log.indexOf(QLatin1String(line), at);
-        EXPECT_GE(found, 0) << line << "\n" << log.toStdString();
-        if (found >= 0)
-            at = found;
-    }
 }
 
 TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)
@@ -402,4 +407,19 @@ TEST(MainWindow, LeavesMaximisedOrMinimisedStatesAndShowsAt640x480)
         EXPECT_EQ(window.size(), QSize(640, 480));
         EXPECT_EQ(window.minimumSize(), QSize(640, 480));
     }
+}
+
+TEST(UncaughtErrors, TerminateReportsTheExceptionBeforeAborting)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            addLogSink([](const LogRecord &record) {
+                std::fprintf(stderr, "%s\n", qPrintable(formatLogRecord(record)));
+            });
+            installTerminateHandler();
+            // An exception leaving a thread's body ends in std::terminate.
+            std::thread([] { throw std::runtime_error("boom"); }).join();
+        },
+        "WARNING Unhandled exception boom\n#0 ");
 }
