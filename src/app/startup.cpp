@@ -86,7 +86,8 @@ void prepareAndShowMainWindow(QWindow *window)
     if (screen) {
         window->setScreen(screen);
         const QRect area = screen->availableGeometry();
-        window->setPosition(area.center() - QPoint(kMainWindowSize.width() / 2, kMainWindowSize.height() / 2));
+        window->setPosition(area.x() + (area.width() - kMainWindowSize.width()) / 2,
+                            area.y() + (area.height() - kMainWindowSize.height()) / 2);
     }
     window->setMinimumSize(kMainWindowSize);
     if (auto *quickWindow = qobject_cast<QQuickWindow *>(window))

@@ -317,8 +317,8 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     EXPECT_EQ(window->size(), QSize(640, 480));
     EXPECT_EQ(window->minimumSize(), QSize(640, 480));
     EXPECT_EQ(window->color().alpha(), 0);
-    const QPoint offCentre = window->geometry().center() - window->screen()->availableGeometry().center();
-    EXPECT_LE(offCentre.manhattanLength(), 2); // QRect::center rounds
+    const QRect area = window->screen()->availableGeometry();
+    EXPECT_EQ(window->position(), area.topLeft() + QPoint((area.width() - 640) / 2, (area.height() - 480) / 2));
 
     // The app-wide objects are made on first lookup, once.
     ASSERT_NE(AppObjects::current(), nullptr);
