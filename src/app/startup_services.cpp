@@ -2,6 +2,7 @@
 
 #include "app/event_tracking.h"
 #include "app/logging.h"
+#include "media/plugins/audio_output_switcher.h"
 
 #include <QLocale>
 #include <QObject>
@@ -72,7 +73,10 @@ void StandInStartupServices::startConnectivityMonitor()
 
 QObject *StandInStartupServices::createAudioOutputSwitcher(QObject *parent)
 {
-    return namedObject(QStringLiteral("Audio output switcher"), parent);
+    AudioOutputSwitcher *switcher = quorvel::createAudioOutputSwitcher({}, parent).release();
+    // Puts back the sound output an earlier run left on the virtual device.
+    switcher->restoreAfterUncleanExit();
+    return switcher;
 }
 
 QObject *StandInStartupServices::createRtcSender(QObject *parent)

@@ -1,6 +1,8 @@
 // The switcher against a private PulseAudio server started for each test.
 
 #include "app/preferences.h"
+#include "capture_pipeline.h"
+#include "media/capture/x11_capture_source.h"
 #include "log_recorder.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "test_support.h"
@@ -144,6 +146,30 @@ TEST_F(PulseAudioSwitcher, NextStartKeepsAnOutputTheUserPickedSince)
 
     await([&](auto done) { switcher().restoreAfterUncleanExit(done); });
     EXPECT_EQ(defaultSink(), QStringLiteral("headset"));
+}
+
+TEST_F(PulseAudioSwitcher, ScreenWithSoundCapturesWhatPlaysOnTheVirtualDevice)
+{
+    switcher();
+    ASSERT_TRUE(switchNow());
+    const DesktopSource screen{QStringLiteral("0"), QStringLiteral("Screen 1"), SourceKind::Screen, {}};
+    auto source = createDesktopCaptureSource(screen, m_switcher->captureDeviceId(), m_server);
+    ASSERT_TRUE(source->hasAudio());
+    QString error;
+    GstElement *sound = source->createAudioSource(&error);
+    ASSERT_TRUE(sound) << error.toStdString();
+    test::CapturePipeline capture(sound, test::CapturePipeline::Media::Audio);
+
+    // A program playing sound on the default output, which is now ours.
+    const QByteArray player = "audiotestsrc is-live=true wave=sine volume=0.5 ! pulsesink server=\""
+                              + m_server.toUtf8() + "\"";
+    GstElement *playback = gst_parse_launch(player.constData(), nullptr);
+    ASSERT_TRUE(playback);
+    gst_element_set_state(playback, GST_STATE_PLAYING);
+    EXPECT_TRUE(test::waitFor([&] { return capture.peak() > 1000; }, 10000))
+        << "buffers " << capture.buffers() << " peak " << capture.peak();
+    gst_element_set_state(playback, GST_STATE_NULL);
+    gst_object_unref(playback);
 }
 
 TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSwitch)

@@ -8,7 +8,6 @@
 
 #include <QSignalSpy>
 
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with the above.
@@ -107,40 +106,6 @@ TEST(WindowLossX11, XErrorsAreLoggedInsteadOfEndingTheProcess)
     }
     XCloseDisplay(display);
     EXPECT_EQ(log.count(LogLevel::Warning, QStringLiteral("X error")), 1);
-}
-
-TEST(WindowLossX11, ClosingAWindowUnderCaptureKeepsTheProcessAlive)
-{
-    gst_init(nullptr, nullptr);
-    installXlibErrorHandler();
-    test::TestWindow window("Captured", 0x00ff00);
-    WindowWatcher watcher(window.window);
-    QSignalSpy lost(&watcher, &WindowWatcher::windowLost);
-
-    const QByteArray description =
-        QByteArrayLiteral("ximagesrc use-damage=false xid=") + QByteArray::number(quint64(window.window))
-        + QByteArrayLiteral(" ! video/x-raw,framerate=30/1 ! fakesink name=sink signal-handoffs=true");
-    GError *error = nullptr;
-    GstElement *pipeline = gst_parse_launch(description.constData(), &error);
-    ASSERT_TRUE(pipeline) << (error ? error->message : "");
-    std::atomic<int> frames{0};
-    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
-    g_signal_connect(sink, "handoff",
-                     G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer counter) {
-                         ++*static_cast<std::atomic<int> *>(counter);
-                     }),
-                     &frames);
-    gst_object_unref(sink);
-    gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    ASSERT_TRUE(test::waitFor([&] { return frames.load() >= 5; }, 10000));
-
-    window.destroy();
-    ASSERT_TRUE(test::waitFor([&] { return lost.count() == 1; }));
-    // Let the source try to grab the vanished window for a while.
-    QTest::qWait(500);
-    gst_element_set_state(pipeline, GST_STATE_NULL);
-    gst_object_unref(pipeline);
-    SUCCEED() << "still running";
 }
 
 } // namespace

@@ -15,6 +15,10 @@ inline constexpr double kDefaultCaptureFrameRate = 30.0;
 inline constexpr double kMinCaptureFrameRate = 1.0;
 inline constexpr double kMaxCaptureFrameRate = 60.0;
 
+// The content hint every video track gets: screen content favours detail
+// (sharp text) over motion.
+inline constexpr auto kVideoContentHint = "detail";
+
 // The four values every capture of a session is made with. A session starts
 // from the defaults; each applied quality change overwrites all four.
 struct CaptureLimits {
