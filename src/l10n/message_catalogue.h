@@ -188,7 +188,7 @@
     TEXT(v3_main_download_desc, "Share your screen from any of your devices.") \
     TEXT(v3_main_download_mac_pkg_label, "For Best User Experience!") \
     TEXT(v3_main_download_mac_store, "App Store") \
-    TEXT(v3_main_download_mac_store_label, "Also available on the") \
+    TEXT(v3_main_download_mac_store_label, "Get it on the Mac App Store") \
     TEXT(v3_main_download_mac_subtitle, "macOS 10.15+") \
     TEXT(v3_main_download_mac_title, "macOS") \
     TEXT(v3_main_download_title, "Get your Quorvel sender app") \
