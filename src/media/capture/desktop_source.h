@@ -5,16 +5,16 @@
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace quorvel {
 
-class DesktopSourceKind
-{
-    Q_GADGET
-public:
-    enum Value { Screen = 1, Window = 2 };
-    Q_ENUM(Value)
-};
+namespace DesktopSourceKind {
+Q_NAMESPACE
+QML_NAMED_ELEMENT(DesktopSourceKind)
+enum Value { Screen = 1, Window = 2 };
+Q_ENUM_NS(Value)
+} // namespace DesktopSourceKind
 
 using SourceKind = DesktopSourceKind::Value;
 
