@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -182,8 +183,10 @@ TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSw
     EXPECT_GE(log.count(LogLevel::Warning, QStringLiteral("Failed to set default audio output")), 1);
 
     auto &reachable = switcher();
+    QSignalSpy checked(&reachable, &AudioOutputSwitcher::driverChecked);
     reachable.checkDriver();
-    QTest::qWait(500);
+    ASSERT_TRUE(test::waitFor([&] { return checked.count() == 1; }, 10000));
+    EXPECT_FALSE(checked.at(0).at(0).toBool());
     EXPECT_FALSE(reachable.driverMissing());
 }
 

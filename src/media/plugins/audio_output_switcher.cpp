@@ -280,7 +280,10 @@ void AudioEndpointSwitcher::restoreAfterUncleanExit(std::function<void()> done)
 void AudioEndpointSwitcher::checkDriver()
 {
     onWorker<bool>([](AudioEndpoints &endpoints) { return endpoints.isAvailable(); },
-                   [this](bool available) { setDriverMissing(!available); });
+                   [this](bool available) {
+                       setDriverMissing(!available);
+                       Q_EMIT driverChecked(!available);
+                   });
 }
 
 } // namespace quorvel

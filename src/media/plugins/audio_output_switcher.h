@@ -51,6 +51,8 @@ public:
 
 Q_SIGNALS:
     void driverMissingChanged();
+    // Each checkDriver() ends with this, changed or not.
+    void driverChecked(bool missing);
 
 protected:
     void setDriverMissing(bool missing);
