@@ -37,6 +37,9 @@ TEST_F(DesktopSourcesX11, ListsTheScreenWithADecimalIdAndAPicture)
     const DesktopSource screen = model->source(QStringLiteral("0"));
     EXPECT_EQ(screen.kind, SourceKind::Screen);
     EXPECT_EQ(screen.name, QStringLiteral("Screen 1"));
+    EXPECT_EQ(screenGeometry(0), QRect(0, 0, 1920, 1080));
+    EXPECT_FALSE(screenGeometry(1));
+    EXPECT_FALSE(screenGeometry(-1));
     ASSERT_FALSE(screen.thumbnail.isNull());
     EXPECT_LE(screen.thumbnail.width(), DesktopSourceModel::kThumbnailSize.width());
     EXPECT_EQ(model->data(model->index(0), DesktopSourceModel::ThumbnailRole).toString(),

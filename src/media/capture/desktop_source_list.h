@@ -7,9 +7,11 @@
 
 #include <QList>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 #include <memory>
+#include <optional>
 
 namespace quorvel {
 
@@ -29,6 +31,11 @@ Q_SIGNALS:
     // Sources were added, removed or renamed: enumerate again.
     void changed();
 };
+
+// The desktop rectangle of the screen with that index, numbered as the
+// source list numbers screens (ids "0", "1", ...); touch injection and the
+// annotation window place themselves with it. None for an unknown screen.
+std::optional<QRect> screenGeometry(int index);
 
 // This platform's list; one that lists nothing (and says so in the log) when
 // the desktop cannot be reached.

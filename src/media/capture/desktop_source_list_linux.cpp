@@ -129,6 +129,19 @@ private:
 
 } // namespace
 
+std::optional<QRect> screenGeometry(int index)
+{
+    installXlibErrorHandler();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return std::nullopt;
+    const QList<QRect> monitors = x11::monitors(display);
+    XCloseDisplay(display);
+    if (index < 0 || index >= monitors.size())
+        return std::nullopt;
+    return monitors.at(index);
+}
+
 std::unique_ptr<DesktopSourceList> createDesktopSourceList()
 {
     return std::make_unique<X11DesktopSourceList>();

@@ -2,6 +2,7 @@
 
 #include "app/logging.h"
 #include "media/capture/capture_limits.h"
+#include "media/capture/desktop_source_list.h"
 #include "media/capture/window_watcher.h"
 #include "media/capture/x11_window_info.h"
 #include "media/capture/xlib_errors.h"
@@ -57,13 +58,7 @@ std::optional<QRect> monitorRect(const QString &id)
 {
     bool ok = false;
     const int index = id.toInt(&ok);
-    DisplayConnection connection;
-    if (!ok || !connection.display)
-        return std::nullopt;
-    const QList<QRect> monitors = x11::monitors(connection.display);
-    if (index < 0 || index >= monitors.size())
-        return std::nullopt;
-    return monitors.at(index);
+    return ok ? screenGeometry(index) : std::nullopt;
 }
 
 } // namespace
