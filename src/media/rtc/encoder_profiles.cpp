@@ -1,0 +1,160 @@
+#include "media/rtc/encoder_profiles.h"
+
+#include "app/logging.h"
+#include "app/preferences.h"
+
+#include <QFile>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::int64_t kBasePixels = 1920 * 1080;
+constexpr std::int64_t kTopPixels = 3840 * 2160;
+constexpr std::int64_t kBaseBitrate = 5'000'000;
+
+const char kBuiltInProfiles[] = R"({"profiles":[
+ {"name":"video_quality_first","presets":[{"codec":"h264","platform":"desktop","description":"built-in",
+   "parameters":{"minBitrateKbps":1000,"maxBitrateKbps":27000}}]},
+ {"name":"video_smoothness_first","presets":[{"codec":"h264","platform":"desktop","description":"built-in",
+   "parameters":{"minBitrateKbps":500,"maxBitrateKbps":20000}}]}]})";
+
+int requiredInt(const nlohmann::json &object, const char *key)
+{
+    const auto &value = object.at(key);
+    if (!value.is_number_integer())
+        throw std::runtime_error(std::string("\"") + key + "\" is not an integer");
+    return value.get<int>();
+}
+
+void requireString(const nlohmann::json &object, const char *key)
+{
+    if (!object.at(key).is_string())
+        throw std::runtime_error(std::string("\"") + key + "\" is not a text");
+}
+
+} // namespace
+
+const EncoderProfile *EncoderProfiles::selectedProfile() const
+{
+    for (const auto &profile : profiles) {
+        if (profile.name == selectedName)
+            return &profile;
+    }
+    for (const auto &profile : profiles) {
+        if (profile.name == kDefaultProfileName)
+            return &profile;
+    }
+    return nullptr;
+}
+
+ProfileArguments parseProfileArguments(const QStringList &arguments)
+{
+    ProfileArguments result;
+    for (qsizetype i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--profiles"))
+            result.profilesPath = arguments[i + 1];
+        else if (arguments[i] == QLatin1String("--selected-profile"))
+            result.selectedProfile = arguments[i + 1];
+    }
+    return result;
+}
+
+std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json, QString *error)
+{
+    try {
+        const auto document = nlohmann::json::parse(json.constData(), json.constData() + json.size());
+        const auto &list = document.at("profiles");
+        if (!list.is_array())
+            throw std::runtime_error("\"profiles\" is not a list");
+        QList<EncoderProfile> profiles;
+        for (const auto &item : list) {
+            EncoderProfile profile;
+            requireString(item, "name");
+            profile.name = QString::fromStdString(item.at("name").get<std::string>());
+            const auto &presets = item.at("presets");
+            if (!presets.is_array())
+                throw std::runtime_error("\"presets\" is not a list");
+            for (const auto &presetJson : presets) {
+                requireString(presetJson, "codec");
+                requireString(presetJson, "platform");
+                requireString(presetJson, "description");
+                const auto &parameters = presetJson.at("parameters");
+                EncoderPreset preset;
+                preset.parameters.minBitrateKbps = requiredInt(parameters, "minBitrateKbps");
+                preset.parameters.maxBitrateKbps = requiredInt(parameters, "maxBitrateKbps");
+                profile.presets.append(preset);
+            }
+            profiles.append(profile);
+        }
+        return profiles;
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+}
+
+QList<EncoderProfile> builtInEncoderProfiles()
+{
+    QString error;
+    return parseEncoderProfiles(QByteArray(kBuiltInProfiles), &error).value_or(QList<EncoderProfile>{});
+}
+
+EncoderProfiles loadEncoderProfiles(const QStringList &arguments)
+{
+    auto &preferences = Preferences::instance();
+    const QString preferred = preferences.contains(QStringLiteral("SelectedProfile"))
+        ? preferences.stringValue(QStringLiteral("SelectedProfile"), QString())
+        : QString();
+    const ProfileArguments args = parseProfileArguments(arguments);
+
+    const QString path = args.profilesPath.isEmpty() ? QStringLiteral(":/assets/profiles.json")
+                                                     : args.profilesPath;
+    EncoderProfiles result;
+    QFile file(path);
+    QString error;
+    std::optional<QList<EncoderProfile>> parsed;
+    if (!file.open(QIODevice::ReadOnly))
+        error = file.errorString();
+    else
+        parsed = parseEncoderProfiles(file.readAll(), &error);
+    if (parsed) {
+        result.profiles = *parsed;
+    } else {
+        appLogger().warning(QStringLiteral("Cannot load encoder profiles from %1; using the built-in profiles")
+                                .arg(path),
+                            error);
+        result.profiles = builtInEncoderProfiles();
+    }
+
+    if (!args.selectedProfile.isEmpty())
+        result.selectedName = args.selectedProfile;
+    else if (!preferred.isEmpty())
+        result.selectedName = preferred;
+    else
+        result.selectedName = kDefaultProfileName;
+    return result;
+}
+
+std::int64_t maxBitrateForResolution(int maxKbps, double height, double width)
+{
+    const auto pixels = static_cast<std::int64_t>(width * height);
+    if (pixels <= kBasePixels)
+        return kBaseBitrate;
+    if (maxKbps == 27000) {
+        if (pixels >= kTopPixels)
+            return 27'000'000;
+        return std::llround(double(pixels - kBasePixels) * 3.535 + double(kBaseBitrate));
+    }
+    const std::int64_t top = std::int64_t(maxKbps) * 1000;
+    if (pixels >= kTopPixels)
+        return top;
+    return kBaseBitrate + ((top - kBaseBitrate) * (pixels - kBasePixels)) / (kTopPixels - kBasePixels);
+}
+
+} // namespace quorvel
