@@ -1,0 +1,97 @@
+#pragma once
+// One WebRTC sender session: the peer connection to the receiver (a
+// GStreamer webrtcbin that always makes the offer), the captured video (and
+// sound), the two data channels, the derived connection liveness and the
+// hang-up. Everything here runs on the Qt main thread; engine callbacks are
+// queued to it.
+
+#include "media/rtc/encoder_profiles.h"
+#include "media/rtc/rtc_types.h"
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class CaptureSource;
+
+struct RtcSessionOptions {
+    bool shareAudio = false;
+    bool useScreenExtension = false;
+    EncoderPreset encoderPreset;
+    LivenessThresholds liveness;
+    // When not empty, ICE gathers host candidates on these addresses only.
+    QStringList iceLocalAddresses;
+    bool iceGatheringContinually = true;
+    std::shared_ptr<KeepAwakeHook> keepAwake;
+    // Restores the default sound output at the hang-up (the audio switcher's).
+    std::function<void()> restoreAudioOutput;
+};
+
+class RtcSession : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxWidth = 3840;
+    static constexpr int kMaxHeight = 2160;
+
+    RtcSession(RtcSessionOptions options, RtcSessionCallbacks callbacks,
+               ReconnectStateNotifier *reconnectState, QObject *parent = nullptr);
+    ~RtcSession() override;
+
+    // Installed by the sender: runs when the connection failed or the capture
+    // broke, after the hang-up.
+    void setSessionFailed(std::function<void()> sessionFailed);
+
+    // Builds the peer connection and the media, creates the data channels and
+    // sends the offer; result(true) once the offer is set and sent, result(false)
+    // when capture or the local description fails.
+    void start(std::shared_ptr<CaptureSource> source, const QList<RtcIceServer> &iceServers,
+               std::function<void(bool)> result);
+
+    void handleSignal(const RtcSignal &signal);
+    void pause(const QString &sessionId, const QRect &resumeRect, const QRect &stopRect);
+    void resume(const QString &sessionId);
+    // Leaves the paused state without telling the receiver (a stop follows).
+    void clearPaused();
+    // Tears the session down; runs once, later calls do nothing.
+    void hangUp();
+    void disableTracks();
+    // Sends one control-message envelope on "pc-dc-control" when it is open.
+    void sendControlMessage(const QByteArray &envelope);
+    void onQualityChangeRequest(const std::optional<PresentConstraints> &constraints);
+    bool updateEncodingParameters();
+    QVariantMap iceCandidateReport() const;
+
+    bool published() const;
+    bool connectedOnce() const;
+    bool paused() const;
+    bool isHungUp() const;
+    bool isScreenSource() const;
+    QString controlChannelState() const;
+    // What the encoder is fed, and its bitrate in kbit/s.
+    QSize sentSize() const;
+    double frameRate() const;
+    int encoderBitrateKbps() const;
+    // The capture bounds: maxWidth by the capture height (decode limit applied).
+    QSize captureLimits() const;
+
+    bool touchbackEnabled = true;
+
+Q_SIGNALS:
+    void hungUp();
+    void controlChannelOpened();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
+
+} // namespace quorvel

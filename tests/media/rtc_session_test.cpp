@@ -1,0 +1,273 @@
+// The sender session against the reference receiver's answerer, in one
+// process over loopback: negotiation through a small signalling bridge, ICE,
+// DTLS, decoded H.264, both data channels, quality changes, stops and a
+// receiver that vanishes.
+#include "app/logging.h"
+#include "loopback_network.h"
+#include "media/capture/test_capture_source.h"
+#include "media/media_answerer.h"
+#include "media/rtc/rtc_sender.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+using namespace quorvel;
+using quorvel::receiver::MediaAnswerer;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kSessionId = QStringLiteral("session-1");
+
+struct CountingKeepAwake : KeepAwakeHook {
+    int publishing = 0;
+    int hangUps = 0;
+    void rtcPublishing() override { ++publishing; }
+    void rtcHangUp() override { ++hangUps; }
+};
+
+Json toJson(const RtcSignal &signal)
+{
+    Json data{{"sessionId", kSessionId.toStdString()}};
+    data["type"] = signal.type == RtcSignalType::offer ? "offer"
+        : signal.type == RtcSignalType::answer         ? "answer"
+                                                       : "candidate";
+    data["sdp"] = signal.sdp.isEmpty() ? Json(nullptr) : Json(signal.sdp.toStdString());
+    data["candidate"] = signal.candidate.isEmpty() ? Json(nullptr) : Json(signal.candidate.toStdString());
+    data["sdpMid"] = signal.sdpMid ? Json(signal.sdpMid->toStdString()) : Json(nullptr);
+    data["sdpMLineIndex"] = signal.sdpMLineIndex ? Json(*signal.sdpMLineIndex) : Json(nullptr);
+    return data;
+}
+
+RtcSignal fromJson(const Json &data)
+{
+    RtcSignal signal;
+    const std::string type = data.value("type", std::string());
+    signal.type = type == "answer" ? RtcSignalType::answer
+        : type == "offer"          ? RtcSignalType::offer
+                                   : RtcSignalType::candidate;
+    if (data.contains("sdp") && data["sdp"].is_string())
+        signal.sdp = QString::fromStdString(data["sdp"].get<std::string>());
+    if (data.contains("candidate") && data["candidate"].is_string())
+        signal.candidate = QString::fromStdString(data["candidate"].get<std::string>());
+    if (data.contains("sdpMLineIndex") && data["sdpMLineIndex"].is_number_integer())
+        signal.sdpMLineIndex = data["sdpMLineIndex"].get<int>();
+    return signal;
+}
+
+class RtcSessionLoopback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::cerr << "network: " << test::isolationNote().toStdString() << "\n";
+        setRootLogLevel(LogLevel::Fine);
+        sinkId = addLogSink([this](const LogRecord &record) {
+            std::lock_guard<std::mutex> lock(logLock);
+            logs << record.message;
+            if (record.level >= LogLevel::Severe)
+                severe << record.message + QStringLiteral(" | ") + record.error;
+        });
+        sender.setIceLocalAddresses({QStringLiteral("127.0.0.1")});
+        keepAwake = std::make_shared<CountingKeepAwake>();
+        sender.setKeepAwakeHook(keepAwake);
+        sender.setIceServers(QList<RtcIceServer>{});
+        answerer.sendPresentSignal = [this](const Json &data) {
+            // Through "the network": a serialised round trip, delivered later.
+            const Json copy = Json::parse(data.dump());
+            if (holdAnswerUntilCandidates && copy["type"] == "answer") {
+                heldAnswer = copy;
+                return;
+            }
+            QTimer::singleShot(0, &sender, [this, copy] {
+                if (copy["type"] == "candidate")
+                    ++candidatesToSender;
+                sender.onSignal(fromJson(copy));
+                if (heldAnswer && candidatesToSender >= 1) {
+                    answerDeliveredAfterCandidates = true;
+                    sender.onSignal(fromJson(*std::exchange(heldAnswer, std::nullopt)));
+                }
+            });
+        };
+        profiles.profiles = builtInEncoderProfiles();
+        profiles.selectedName = kDefaultProfileName;
+    }
+
+    void TearDown() override
+    {
+        sender.close();
+        answerer.stop();
+        removeLogSink(sinkId);
+    }
+
+    RtcSessionCallbacks callbacks()
+    {
+        RtcSessionCallbacks c;
+        c.sendPresentSignal = [this](const RtcSignal &signal) {
+            if (signal.type == RtcSignalType::offer)
+                ++offersSent;
+            const Json data = Json::parse(toJson(signal).dump());
+            QTimer::singleShot(0, &answerer, [this, data] { answerer.handlePresentSignal(data); });
+        };
+        c.onPeerConnectionState = [this](PeerConnectionState state) { states << state; };
+        c.onStopFromPeer = [this] { ++stopsFromPeer; };
+        c.onStreamInterrupted = [this] {
+            ++interruptions;
+            // What the controller does: stop (hang-up) and end the presentation.
+            sender.disableTracksAndHangUp();
+            sender.close();
+        };
+        return c;
+    }
+
+    void startPresenting(QSize size = QSize(1920, 1080))
+    {
+        ASSERT_TRUE(sender.createSession(false, false, profiles, callbacks()));
+        session = sender.session();
+        QObject::connect(session, &RtcSession::hungUp, [this] { ++hangUps; });
+        TestCaptureSource::Options options;
+        options.size = size;
+        sender.start(std::make_shared<TestCaptureSource>(options), [this](bool ok) { startResult = ok; });
+    }
+
+    bool waitConnected(int ms = 20000)
+    {
+        return test::waitFor([this] { return states.contains(PeerConnectionState::Connected); }, ms);
+    }
+
+    int indexOfLog(const QString &text)
+    {
+        std::lock_guard<std::mutex> lock(logLock);
+        for (int i = 0; i < logs.size(); ++i) {
+            if (logs[i].startsWith(text))
+                return i;
+        }
+        return -1;
+    }
+
+    RtcSender sender;
+    MediaAnswerer answerer{MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false}};
+    std::shared_ptr<CountingKeepAwake> keepAwake;
+    EncoderProfiles profiles;
+    QPointer<RtcSession> session;
+    std::optional<bool> startResult;
+    QList<PeerConnectionState> states;
+    int offersSent = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0, candidatesToSender = 0;
+    bool holdAnswerUntilCandidates = false, answerDeliveredAfterCandidates = false;
+    std::optional<Json> heldAnswer;
+    std::mutex logLock;
+    QStringList logs, severe;
+    int sinkId = -1;
+};
+
+} // namespace
+
+TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
+{
+    startPresenting();
+    ASSERT_TRUE(test::waitFor([this] { return startResult.has_value(); }, 10000));
+    EXPECT_TRUE(*startResult);
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 60; }, 20000))
+        << answerer.framesDecoded() << " frames";
+    EXPECT_EQ(answerer.frameSize(), QSize(1920, 1080));
+    ASSERT_TRUE(test::waitFor([this] { return answerer.openChannels().size() == 2; }, 10000));
+    EXPECT_TRUE(answerer.openChannels().contains("pc-dc"));
+    EXPECT_TRUE(answerer.openChannels().contains("pc-dc-control"));
+    EXPECT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
+    EXPECT_EQ(offersSent, 1);
+    EXPECT_TRUE(sender.wasConnected());
+    EXPECT_EQ(keepAwake->publishing, 1);
+    EXPECT_EQ(session->encoderBitrateKbps(), 5000);
+    EXPECT_GE(indexOfLog("updateEncodingParameters result: {true}"), 0);
+
+    // Pause and resume reach the receiver on the control channel.
+    sender.pause(kSessionId, QRect(0, 0, 10, 10), QRect(20, 0, 10, 10));
+    EXPECT_TRUE(session->paused());
+    sender.resume(kSessionId);
+    ASSERT_TRUE(test::waitFor([this] { return answerer.controlMessages().size() >= 2; }));
+    EXPECT_EQ(Json::parse(answerer.controlMessages()[0].toStdString())["action"], "pause-present");
+    EXPECT_EQ(Json::parse(answerer.controlMessages()[1].toStdString())["action"], "resume-present");
+    EXPECT_TRUE(severe.isEmpty()) << severe.join('\n').toStdString();
+
+    sender.close();
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_EQ(keepAwake->hangUps, 1);
+    EXPECT_EQ(sender.session(), nullptr);
+}
+
+TEST_F(RtcSessionLoopback, CandidatesBeforeTheAnswerAreAddedAfterIt)
+{
+    holdAnswerUntilCandidates = true;
+    startPresenting(QSize(640, 360));
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    EXPECT_TRUE(answerDeliveredAfterCandidates);
+    const int answerSet = indexOfLog("Remote description set");
+    const int firstAdded = indexOfLog("Adding remote candidate");
+    ASSERT_GE(answerSet, 0);
+    EXPECT_GT(firstAdded, answerSet);
+    EXPECT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+}
+
+TEST_F(RtcSessionLoopback, ControlChannelStopAndQualityChange)
+{
+    startPresenting();
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+    ASSERT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
+
+    // A quality change: new caps on the encoder path, no new offer.
+    ASSERT_TRUE(answerer.sendChangeQuality(kSessionId, 1280, 720, 15));
+    ASSERT_TRUE(test::waitFor([this] { return answerer.frameSize() == QSize(1280, 720); }, 10000))
+        << answerer.frameSize().width() << "x" << answerer.frameSize().height();
+    EXPECT_EQ(session->sentSize(), QSize(1280, 720));
+    EXPECT_EQ(session->frameRate(), 15.0);
+    EXPECT_EQ(offersSent, 1);
+    EXPECT_EQ(answerer.offersReceived(), 1);
+    const int before = answerer.framesDecoded();
+    EXPECT_TRUE(test::waitFor([&] { return answerer.framesDecoded() >= before + 15; }, 10000));
+
+    // A frame that is not JSON is logged and dropped; the channel lives on.
+    Json garbage = "not an envelope";
+    ASSERT_TRUE(answerer.sendControl(garbage));
+    ASSERT_TRUE(test::waitFor([this] { return indexOfLog("_onControlMessage") >= 0; }));
+    // Actions the session does not handle are ignored.
+    ASSERT_TRUE(answerer.sendControl(Json{{"action", "heartbeat"}, {"data", {{"ack", 1}}}}));
+
+    ASSERT_TRUE(answerer.sendStopPresent(kSessionId));
+    ASSERT_TRUE(test::waitFor([this] { return stopsFromPeer == 1; }));
+    QTest::qWait(200);
+    EXPECT_EQ(stopsFromPeer, 1);
+    EXPECT_EQ(interruptions, 0);
+}
+
+TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
+{
+    sender.setLivenessThresholds({1500, 3500, 250});
+    startPresenting(QSize(640, 360));
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+    QList<ChannelReconnectState> reconnect;
+    QObject scope; // ends the connection with this test's locals
+    QObject::connect(sender.webrtcReconnectState(), &ReconnectStateNotifier::changed, &scope,
+                     [&] { reconnect << sender.webrtcReconnectState()->value(); });
+    // Healthy traffic for a while: no false alarm.
+    QTest::qWait(2500);
+    EXPECT_TRUE(reconnect.isEmpty());
+
+    answerer.setNetworkDropped(true);
+    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }, 15000));
+    QTest::qWait(500);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_EQ(keepAwake->hangUps, 1);
+    ASSERT_GE(reconnect.size(), 2);
+    EXPECT_EQ(reconnect[0], ChannelReconnectState::reconnecting);
+    EXPECT_EQ(reconnect[1], ChannelReconnectState::fail);
+    EXPECT_TRUE(states.contains(PeerConnectionState::Disconnected));
+    EXPECT_EQ(states.last(), PeerConnectionState::Failed);
+}

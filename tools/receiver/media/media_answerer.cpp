@@ -1,0 +1,410 @@
+#include "media_answerer.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QDebug>
+
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+#include <nice/agent.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace quorvel::receiver {
+
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const gchar *factoryName(GstElement *element)
+{
+    GstElementFactory *factory = gst_element_get_factory(element);
+    return factory ? GST_OBJECT_NAME(factory) : "";
+}
+
+} // namespace
+
+struct MediaAnswerer::Engine {
+    QPointer<MediaAnswerer> owner;
+    bool stopped = false; // main thread
+    GstElement *pipeline = nullptr;
+    GstElement *webrtc = nullptr;
+    GObject *ice = nullptr;
+    NiceAgent *agent = nullptr;
+    std::mutex channelsLock;
+    std::vector<GstWebRTCDataChannel *> channels;
+    std::atomic<int> frames{0};
+    std::atomic<int> width{0};
+    std::atomic<int> height{0};
+    std::atomic<int> audio{0};
+    std::atomic<bool> dropped{false};
+    bool dropProbes = false;
+
+    using Ptr = std::shared_ptr<Engine>;
+    static Ptr &of(gpointer data) { return *static_cast<Ptr *>(data); }
+    static void freeClosure(gpointer data, GClosure *) { delete static_cast<Ptr *>(data); }
+    static void freeNotify(gpointer data) { delete static_cast<Ptr *>(data); }
+
+    template <typename F>
+    static void post(const Ptr &engine, F &&work)
+    {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [engine, work = std::forward<F>(work)]() mutable {
+                if (!engine->stopped && engine->owner)
+                    work(engine->owner.data());
+            },
+            Qt::QueuedConnection);
+    }
+
+    void connect(const Ptr &self, gpointer instance, const char *signal, GCallback callback)
+    {
+        g_signal_connect_data(instance, signal, callback, new Ptr(self), freeClosure, GConnectFlags(0));
+    }
+
+    static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
+    {
+        Json signal{{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}};
+        post(of(data), [signal](MediaAnswerer *owner) {
+            if (owner->sendPresentSignal)
+                owner->sendPresentSignal(signal);
+        });
+    }
+
+    static GstPadProbeReturn countFrame(GstPad *pad, GstPadProbeInfo *, gpointer data)
+    {
+        auto *engine = static_cast<Engine *>(data);
+        if (GstCaps *caps = gst_pad_get_current_caps(pad)) {
+            const GstStructure *s = gst_caps_get_structure(caps, 0);
+            int w = 0, h = 0;
+            gst_structure_get_int(s, "width", &w);
+            gst_structure_get_int(s, "height", &h);
+            engine->width = w;
+            engine->height = h;
+            gst_caps_unref(caps);
+        }
+        ++engine->frames;
+        return GST_PAD_PROBE_OK;
+    }
+
+    static GstPadProbeReturn countAudio(GstPad *, GstPadProbeInfo *, gpointer data)
+    {
+        ++static_cast<Engine *>(data)->audio;
+        return GST_PAD_PROBE_OK;
+    }
+
+    static GstPadProbeReturn dropWhenVanished(GstPad *, GstPadProbeInfo *, gpointer data)
+    {
+        return static_cast<Engine *>(data)->dropped ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+    }
+
+    // Receiver reports every half second, about as often as browsers send
+    // them for video; the sender derives the connection's liveness from them.
+    static void shortenReportInterval(GstElement *webrtc)
+    {
+        GstIterator *it = gst_bin_iterate_elements(GST_BIN(webrtc));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElement *element = GST_ELEMENT(g_value_get_object(&item));
+            if (g_strcmp0(factoryName(element), "rtpbin") == 0) {
+                GObject *session = nullptr;
+                g_signal_emit_by_name(element, "get-internal-session", 0u, &session);
+                if (session) {
+                    g_object_set(session, "rtcp-min-interval", guint64(500 * GST_MSECOND), nullptr);
+                    g_object_unref(session);
+                }
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+
+    // Decodes what arrives on a new stream of webrtcbin.
+    static void onPadAdded(GstElement *webrtc, GstPad *pad, gpointer data)
+    {
+        if (GST_PAD_DIRECTION(pad) != GST_PAD_SRC)
+            return;
+        Engine *engine = of(data).get();
+        GstCaps *caps = gst_pad_get_current_caps(pad);
+        if (!caps)
+            caps = gst_pad_query_caps(pad, nullptr);
+        const gchar *encoding = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
+        const bool video = g_strcmp0(encoding, "H264") == 0;
+        const bool audio = g_strcmp0(encoding, "OPUS") == 0;
+        gst_caps_unref(caps);
+        GstElement *pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
+        const bool show = of(data)->owner && of(data)->owner->m_options.showVideo;
+        const char *description =
+            video ? (show ? "rtph264depay ! h264parse ! avdec_h264 ! videoconvert ! autovideosink sync=false"
+                          : "rtph264depay ! h264parse ! avdec_h264 ! fakesink name=sink sync=false")
+            : audio ? "rtpopusdepay ! opusdec ! fakesink name=sink sync=false"
+                    : "fakesink";
+        GError *error = nullptr;
+        GstElement *bin = gst_parse_bin_from_description(description, TRUE, &error);
+        if (!bin) {
+            g_clear_error(&error);
+            gst_object_unref(pipeline);
+            return;
+        }
+        gst_bin_add(GST_BIN(pipeline), bin);
+        GstPad *sink = gst_element_get_static_pad(bin, "sink");
+        gst_pad_link(pad, sink);
+        gst_object_unref(sink);
+        // Count at the decoder's output.
+        GstIterator *it = gst_bin_iterate_recurse(GST_BIN(bin));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElement *element = GST_ELEMENT(g_value_get_object(&item));
+            const gchar *factory = factoryName(element);
+            if (g_strcmp0(factory, "avdec_h264") == 0 || g_strcmp0(factory, "opusdec") == 0) {
+                GstPad *src = gst_element_get_static_pad(element, "src");
+                gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, video ? countFrame : countAudio, engine, nullptr);
+                gst_object_unref(src);
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        gst_element_sync_state_with_parent(bin);
+        gst_object_unref(pipeline);
+    }
+
+    static void onChannelState(GObject *object, GParamSpec *, gpointer data)
+    {
+        GstWebRTCDataChannelState state;
+        gchar *label = nullptr;
+        g_object_get(object, "ready-state", &state, "label", &label, nullptr);
+        if (state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN) {
+            post(of(data), [label = QString::fromUtf8(label)](MediaAnswerer *owner) {
+                owner->m_openChannels << label;
+                Q_EMIT owner->channelOpened(label);
+            });
+        }
+        g_free(label);
+    }
+
+    static void onChannelString(GObject *object, gchar *text, gpointer data)
+    {
+        gchar *label = nullptr;
+        g_object_get(object, "label", &label, nullptr);
+        if (g_strcmp0(label, "pc-dc-control") == 0) {
+            post(of(data), [text = QString::fromUtf8(text)](MediaAnswerer *owner) {
+                owner->m_controlMessages << text;
+                Q_EMIT owner->controlMessageReceived(text);
+            });
+        }
+        g_free(label);
+    }
+
+    static void onDataChannel(GstElement *, GstWebRTCDataChannel *channel, gpointer data)
+    {
+        const Ptr &engine = of(data);
+        {
+            std::lock_guard<std::mutex> lock(engine->channelsLock);
+            engine->channels.push_back(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)));
+        }
+        engine->connect(engine, channel, "notify::ready-state", G_CALLBACK(onChannelState));
+        engine->connect(engine, channel, "on-message-string", G_CALLBACK(onChannelString));
+        GstWebRTCDataChannelState state;
+        g_object_get(channel, "ready-state", &state, nullptr);
+        if (state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
+            onChannelState(G_OBJECT(channel), nullptr, data);
+    }
+
+    static void onAnswerCreated(GstPromise *promise, gpointer data)
+    {
+        const GstStructure *reply = gst_promise_get_reply(promise);
+        GstWebRTCSessionDescription *answer = nullptr;
+        if (reply)
+            gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+        gst_promise_unref(promise);
+        if (!answer) {
+            qWarning("receiver: no answer was created");
+            return;
+        }
+        const Ptr &engine = of(data);
+        g_signal_emit_by_name(engine->webrtc, "set-local-description", answer, nullptr);
+        gchar *text = gst_sdp_message_as_text(answer->sdp);
+        Json signal{{"type", "answer"}, {"sdp", text}};
+        g_free(text);
+        gst_webrtc_session_description_free(answer);
+        post(engine, [signal](MediaAnswerer *owner) {
+            shortenReportInterval(owner->m_engine->webrtc);
+            if (owner->sendPresentSignal)
+                owner->sendPresentSignal(signal);
+        });
+    }
+
+    static void onRemoteSet(GstPromise *promise, gpointer data)
+    {
+        gst_promise_unref(promise);
+        const Ptr &engine = of(data);
+        GstPromise *next = gst_promise_new_with_change_func(onAnswerCreated, new Ptr(engine), freeNotify);
+        g_signal_emit_by_name(engine->webrtc, "create-answer", nullptr, next);
+    }
+
+    void installDropProbes()
+    {
+        if (dropProbes || !webrtc)
+            return;
+        GstIterator *it = gst_bin_iterate_recurse(GST_BIN(webrtc));
+        GValue item = G_VALUE_INIT;
+        while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
+            GstElement *element = GST_ELEMENT(g_value_get_object(&item));
+            const gchar *factory = factoryName(element);
+            const char *padName = g_strcmp0(factory, "nicesrc") == 0 ? "src"
+                : g_strcmp0(factory, "nicesink") == 0                ? "sink"
+                                                                     : nullptr;
+            if (padName) {
+                GstPad *pad = gst_element_get_static_pad(element, padName);
+                gst_pad_add_probe(pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_BUFFER_LIST),
+                                  dropWhenVanished, this, nullptr);
+                gst_object_unref(pad);
+                dropProbes = true;
+            }
+            g_value_reset(&item);
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+    }
+
+    void release()
+    {
+        stopped = true;
+        if (pipeline)
+            gst_element_set_state(pipeline, GST_STATE_NULL);
+        {
+            std::lock_guard<std::mutex> lock(channelsLock);
+            for (auto *channel : channels)
+                g_object_unref(channel);
+            channels.clear();
+        }
+        if (agent)
+            g_object_unref(agent);
+        if (ice)
+            g_object_unref(ice);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        agent = nullptr;
+        ice = nullptr;
+        pipeline = webrtc = nullptr;
+    }
+};
+
+MediaAnswerer::MediaAnswerer(Options options, QObject *parent)
+    : QObject(parent), m_engine(std::make_shared<Engine>()), m_options(std::move(options))
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    m_engine->owner = this;
+}
+
+MediaAnswerer::~MediaAnswerer()
+{
+    stop();
+}
+
+void MediaAnswerer::stop()
+{
+    m_engine->release();
+}
+
+void MediaAnswerer::onOffer(const std::string &sdp)
+{
+    ++m_offers;
+    if (m_engine->pipeline) {
+        qWarning("receiver: a second offer is not supported");
+        return;
+    }
+    auto &e = *m_engine;
+    e.pipeline = gst_pipeline_new("receiver");
+    e.webrtc = gst_element_factory_make("webrtcbin", "answerer");
+    gst_bin_add(GST_BIN(e.pipeline), e.webrtc);
+    gst_util_set_object_arg(G_OBJECT(e.webrtc), "bundle-policy", "max-bundle");
+    g_object_set(e.webrtc, "latency", 0, nullptr);
+    g_object_get(e.webrtc, "ice-agent", &e.ice, nullptr);
+    if (e.ice)
+        g_object_get(e.ice, "agent", &e.agent, nullptr);
+    if (e.agent) {
+        g_object_set(e.agent, "upnp", FALSE, "ice-tcp", FALSE, nullptr);
+        for (const QString &address : m_options.iceLocalAddresses) {
+            NiceAddress nice;
+            nice_address_init(&nice);
+            if (nice_address_set_from_string(&nice, address.toUtf8().constData()))
+                nice_agent_add_local_address(e.agent, &nice);
+        }
+    }
+    e.connect(m_engine, e.webrtc, "on-ice-candidate", G_CALLBACK(Engine::onIceCandidate));
+    e.connect(m_engine, e.webrtc, "pad-added", G_CALLBACK(Engine::onPadAdded));
+    e.connect(m_engine, e.webrtc, "on-data-channel", G_CALLBACK(Engine::onDataChannel));
+    gst_element_set_state(e.pipeline, GST_STATE_PLAYING);
+
+    GstSDPMessage *message = nullptr;
+    gst_sdp_message_new_from_text(sdp.c_str(), &message);
+    GstWebRTCSessionDescription *offer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_OFFER, message);
+    GstPromise *promise = gst_promise_new_with_change_func(Engine::onRemoteSet, new Engine::Ptr(m_engine),
+                                                           Engine::freeNotify);
+    g_signal_emit_by_name(e.webrtc, "set-remote-description", offer, promise);
+    gst_webrtc_session_description_free(offer);
+}
+
+void MediaAnswerer::handlePresentSignal(const Json &data)
+{
+    const std::string type = data.value("type", std::string());
+    if (type == "offer" && data.contains("sdp") && data["sdp"].is_string()) {
+        onOffer(data["sdp"].get<std::string>());
+    } else if (type == "candidate" && m_engine->webrtc) {
+        const auto candidate = data.find("candidate");
+        const auto mline = data.find("sdpMLineIndex");
+        if (candidate == data.end() || !candidate->is_string() || mline == data.end() || !mline->is_number_integer())
+            return;
+        g_signal_emit_by_name(m_engine->webrtc, "add-ice-candidate", mline->get<guint>(),
+                              candidate->get<std::string>().c_str());
+    }
+}
+
+bool MediaAnswerer::sendControl(const Json &envelope)
+{
+    std::lock_guard<std::mutex> lock(m_engine->channelsLock);
+    for (auto *channel : m_engine->channels) {
+        gchar *label = nullptr;
+        GstWebRTCDataChannelState state;
+        g_object_get(channel, "label", &label, "ready-state", &state, nullptr);
+        const bool control = g_strcmp0(label, "pc-dc-control") == 0;
+        g_free(label);
+        if (control && state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
+            return gst_webrtc_data_channel_send_string_full(channel, envelope.dump().c_str(), nullptr);
+    }
+    return false;
+}
+
+bool MediaAnswerer::sendChangeQuality(const QString &sessionId, int width, int height, int frameRate,
+                                      int decodeHeightLimit)
+{
+    Json constraints{{"frameRate", frameRate}, {"width", width}, {"height", height},
+                     {"decodeHeightLimit", decodeHeightLimit}};
+    return sendControl(Json{{"action", "change-present-quality"},
+                            {"data", {{"sessionId", sessionId.toStdString()}, {"constraints", constraints}}}});
+}
+
+bool MediaAnswerer::sendStopPresent(const QString &sessionId, int code, const QString &text)
+{
+    Json reason{{"code", code}, {"text", text.isEmpty() ? Json(nullptr) : Json(text.toStdString())}};
+    return sendControl(Json{{"action", "stop-present"},
+                            {"data", {{"sessionId", sessionId.toStdString()}, {"reason", reason}}}});
+}
+
+void MediaAnswerer::setNetworkDropped(bool dropped)
+{
+    m_engine->installDropProbes();
+    m_engine->dropped = dropped;
+}
+
+int MediaAnswerer::framesDecoded() const { return m_engine->frames; }
+QSize MediaAnswerer::frameSize() const { return QSize(m_engine->width, m_engine->height); }
+int MediaAnswerer::audioBuffers() const { return m_engine->audio; }
+
+} // namespace quorvel::receiver

@@ -1,0 +1,76 @@
+#pragma once
+// The reference receiver's media side: a webrtcbin answerer. It answers the
+// sender's offer, trickles its own candidates back, decodes H.264 (and Opus
+// when offered), counts decoded frames with their size, and speaks on the two
+// data channels the sender opens: it can ask for another quality and ask the
+// sender to stop on "pc-dc-control", and records what arrives there.
+//
+// Signalling is the "data" object of "present-signal" messages: the control
+// side hands received ones to handlePresentSignal() and sends what comes out
+// of sendPresentSignal. Own JSON handling; no sender code.
+
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+namespace quorvel::receiver {
+
+class MediaAnswerer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options {
+        // When not empty, ICE gathers host candidates on these addresses only.
+        QStringList iceLocalAddresses;
+        // Shows the video in a window (a person running the receiver).
+        bool showVideo = false;
+    };
+
+    explicit MediaAnswerer(Options options, QObject *parent = nullptr);
+    ~MediaAnswerer() override;
+
+    // One "present-signal" data object: offer or candidate.
+    void handlePresentSignal(const nlohmann::ordered_json &data);
+    std::function<void(const nlohmann::ordered_json &data)> sendPresentSignal;
+
+    // Text on "pc-dc-control"; false when that channel is not open.
+    bool sendControl(const nlohmann::ordered_json &envelope);
+    bool sendChangeQuality(const QString &sessionId, int width, int height, int frameRate,
+                           int decodeHeightLimit = 0);
+    bool sendStopPresent(const QString &sessionId, int code = 401, const QString &text = {});
+
+    // Drops every packet in and out, as if the receiver vanished from the
+    // network without a goodbye.
+    void setNetworkDropped(bool dropped);
+    // Releases the pipeline.
+    void stop();
+
+    int framesDecoded() const;
+    QSize frameSize() const;
+    int audioBuffers() const;
+    int offersReceived() const { return m_offers; }
+    QStringList openChannels() const { return m_openChannels; }
+    QStringList controlMessages() const { return m_controlMessages; }
+
+Q_SIGNALS:
+    void channelOpened(const QString &label);
+    void controlMessageReceived(const QString &text);
+
+private:
+    struct Engine;
+    std::shared_ptr<Engine> m_engine;
+    Options m_options;
+    int m_offers = 0;
+    QStringList m_openChannels;
+    QStringList m_controlMessages;
+
+    void onOffer(const std::string &sdp);
+    friend struct Engine;
+};
+
+} // namespace quorvel::receiver
