@@ -3,7 +3,7 @@
 // "pc-dc-control". One small adapter so that the session does not depend on
 // the full message catalogue; everything else on that channel is ignored.
 
-#include "media/rtc/rtc_types.h"
+#include "media/capture/capture_limits.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 #include "media/rtc/rtc_session.h"
 
 #include "app/logging.h"
+#include "media/capture/capture_limits.h"
 #include "media/capture/capture_source.h"
 #include "media/rtc/control_messages.h"
 #include "media/rtc/peer_connection_config.h"
@@ -67,18 +68,6 @@ QString errorText(GError *error)
     return error ? QString::fromUtf8(error->message) : QString();
 }
 
-// Fits the source into the bounds, keeping its aspect ratio and never scaling
-// up; even sizes for the encoder.
-QSize fitSize(const QSize &native, int maxWidth, int maxHeight)
-{
-    if (native.isEmpty())
-        return QSize(maxWidth & ~1, maxHeight & ~1);
-    const double scale = std::min({1.0, double(maxWidth) / native.width(), double(maxHeight) / native.height()});
-    const int width = std::max(2, int(std::floor(native.width() * scale)) & ~1);
-    const int height = std::max(2, int(std::floor(native.height() * scale)) & ~1);
-    return QSize(width, height);
-}
-
 } // namespace
 
 struct RtcSession::Private {
@@ -127,10 +116,7 @@ struct RtcSession::Private {
     QRect resumeRect, stopRect;
     std::optional<std::optional<PresentConstraints>> pendingQualityChange;
 
-    int maxWidth = kMaxWidth;
-    int maxHeight = kMaxHeight;
-    int decodeHeightLimit = 0;
-    double frameRate = 30.0;
+    CaptureLimits limits;
     int encodedWidth = 1920;
     int encodedHeight = 1080;
     QSize sentSize;
@@ -522,9 +508,10 @@ struct RtcSession::Private {
 
     QSize targetSize() const
     {
-        const int captureHeight = (decodeHeightLimit >= 1 && decodeHeightLimit < maxHeight) ? decodeHeightLimit
-                                                                                              : maxHeight;
-        return fitSize(source ? source->nativeSize() : QSize(), maxWidth, captureHeight);
+        const QSize native = source ? source->nativeSize() : QSize();
+        const FrameSize size = fitFrameSize({native.width(), native.height()}, limits.maxWidth,
+                                            captureHeight(limits));
+        return QSize(size.width, size.height);
     }
 
     // Puts the session's frame rate on the caps right after the source (which
@@ -536,7 +523,7 @@ struct RtcSession::Private {
             return;
         sentSize = targetSize();
         int num = 30, den = 1;
-        gst_util_double_to_fraction(frameRate, &num, &den);
+        gst_util_double_to_fraction(limits.frameRate, &num, &den);
         GstCaps *rate = gst_caps_new_simple("video/x-raw", "framerate", GST_TYPE_FRACTION, num, den, nullptr);
         g_object_set(rateCaps, "caps", rate, nullptr);
         gst_caps_unref(rate);
@@ -572,9 +559,7 @@ struct RtcSession::Private {
             finishStart(false);
             return;
         }
-        frameRate = 30.0;
-        maxWidth = kMaxWidth;
-        maxHeight = kMaxHeight;
+        limits = CaptureLimits{};
         QString error;
         if (!source) {
             error = QStringLiteral("no source");
@@ -660,7 +645,7 @@ struct RtcSession::Private {
         published = true;
         if (pendingQualityChange) {
             const auto pending = *std::exchange(pendingQualityChange, std::nullopt);
-            q->onQualityChangeRequest(pending);
+            q->onQualityChangeRequest(pending ? &*pending : nullptr);
         }
         finishStart(true);
     }
@@ -934,7 +919,7 @@ struct RtcSession::Private {
                 callbacks.onStopFromPeer();
             break;
         case ControlMessage::Kind::changePresentQuality:
-            q->onQualityChangeRequest(message->constraints);
+            q->onQualityChangeRequest(message->constraints ? &*message->constraints : nullptr);
             break;
         case ControlMessage::Kind::other:
             break;
@@ -1090,38 +1075,26 @@ void RtcSession::sendControlMessage(const QByteArray &envelope)
     }
 }
 
-void RtcSession::onQualityChangeRequest(const std::optional<PresentConstraints> &constraints)
+void RtcSession::onQualityChangeRequest(const PresentConstraints *constraints)
 {
-    auto text = [](const std::optional<int> &value) {
-        return value ? QString::number(*value) : QStringLiteral("null");
-    };
-    appLogger().info(QStringLiteral("Received quality change request. resolution: %1 x %2")
-                         .arg(text(constraints ? constraints->width : std::nullopt),
-                              text(constraints ? constraints->height : std::nullopt)));
+    appLogger().info(qualityRequestLogLine(constraints ? *constraints : PresentConstraints{}));
     if (!d->published) {
-        d->pendingQualityChange = constraints;
+        d->pendingQualityChange = constraints ? std::optional<PresentConstraints>(*constraints) : std::nullopt;
         return;
     }
-    if (!constraints || !constraints->height || !constraints->frameRate)
+    if (!constraints)
         return;
-    const int height = *constraints->height;
-    if (height <= kMaxHeight) {
-        d->maxHeight = height;
-        d->maxWidth = constraints->width ? *constraints->width
-                                         : int(double(kMaxWidth) / (double(kMaxHeight) / double(height)));
-    } else {
-        d->maxWidth = kMaxWidth;
-        d->maxHeight = kMaxHeight;
-    }
-    d->decodeHeightLimit = constraints->decodeHeightLimit;
-    d->frameRate = double(*constraints->frameRate);
+    const auto limits = limitsForQualityChange(*constraints);
+    if (!limits)
+        return;
+    d->limits = *limits;
     if (!d->pipeline)
         return;
     d->applyCaps();
     appLogger().info(QStringLiteral("Capture now %1x%2 at %3 fps, %4 kbit/s")
                          .arg(d->sentSize.width())
                          .arg(d->sentSize.height())
-                         .arg(d->frameRate)
+                         .arg(d->limits.frameRate)
                          .arg(d->bitrateKbps));
 }
 
@@ -1146,7 +1119,7 @@ bool RtcSession::paused() const { return d->paused; }
 bool RtcSession::isHungUp() const { return d->hungUp; }
 bool RtcSession::isScreenSource() const { return d->isScreenSource; }
 QSize RtcSession::sentSize() const { return d->sentSize; }
-double RtcSession::frameRate() const { return d->frameRate; }
+double RtcSession::frameRate() const { return d->limits.frameRate; }
 int RtcSession::encoderBitrateKbps() const { return d->bitrateKbps; }
 
 QString RtcSession::controlChannelState() const
@@ -1154,11 +1127,9 @@ QString RtcSession::controlChannelState() const
     return d->controlChannelState ? dataChannelStateName(*d->controlChannelState) : QString();
 }
 
-QSize RtcSession::captureLimits() const
+CaptureLimits RtcSession::captureLimits() const
 {
-    const int captureHeight = (d->decodeHeightLimit >= 1 && d->decodeHeightLimit < d->maxHeight)
-        ? d->decodeHeightLimit : d->maxHeight;
-    return QSize(d->maxWidth, captureHeight);
+    return d->limits;
 }
 
 } // namespace quorvel

@@ -21,6 +21,8 @@
 namespace quorvel {
 
 class CaptureSource;
+struct CaptureLimits;      // media/capture/capture_limits.h
+struct PresentConstraints; // media/capture/capture_limits.h
 
 struct RtcSessionOptions {
     bool shareAudio = false;
@@ -39,9 +41,6 @@ class RtcSession : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr int kMaxWidth = 3840;
-    static constexpr int kMaxHeight = 2160;
-
     RtcSession(RtcSessionOptions options, RtcSessionCallbacks callbacks,
                ReconnectStateNotifier *reconnectState, QObject *parent = nullptr);
     ~RtcSession() override;
@@ -66,7 +65,8 @@ public:
     void disableTracks();
     // Sends one control-message envelope on "pc-dc-control" when it is open.
     void sendControlMessage(const QByteArray &envelope);
-    void onQualityChangeRequest(const std::optional<PresentConstraints> &constraints);
+    // A receiver's quality request; null when it carried no constraints.
+    void onQualityChangeRequest(const PresentConstraints *constraints);
     bool updateEncodingParameters();
     QVariantMap iceCandidateReport() const;
 
@@ -80,8 +80,8 @@ public:
     QSize sentSize() const;
     double frameRate() const;
     int encoderBitrateKbps() const;
-    // The capture bounds: maxWidth by the capture height (decode limit applied).
-    QSize captureLimits() const;
+    // The limits the last applied quality change set.
+    CaptureLimits captureLimits() const;
 
     bool touchbackEnabled = true;
 

@@ -58,14 +58,6 @@ private:
     ChannelReconnectState m_value = ChannelReconnectState::idle;
 };
 
-// The receiver's "change-present-quality" constraints.
-struct PresentConstraints {
-    std::optional<int> frameRate;
-    std::optional<int> width;
-    std::optional<int> height;
-    int decodeHeightLimit = 0;
-};
-
 // What the presentation controller hands a session.
 struct RtcSessionCallbacks {
     std::function<void(const RtcSignal &)> sendPresentSignal;
