@@ -3,6 +3,9 @@
 #include "app/event_tracking.h"
 #include "app/logging.h"
 #include "media/plugins/audio_output_switcher.h"
+#include "media/rtc/dtls_warmup.h"
+#include "media/rtc/encoder_profiles.h"
+#include "media/rtc/rtc_sender.h"
 
 #include <QLocale>
 #include <QObject>
@@ -14,14 +17,6 @@ namespace {
 void standIn(const QString &what)
 {
     appLogger().info(what + QStringLiteral(": stand-in, not available in this build yet"));
-}
-
-QObject *namedObject(const QString &name, QObject *parent)
-{
-    standIn(name);
-    auto *object = new QObject(parent);
-    object->setObjectName(name + QStringLiteral(" (stand-in)"));
-    return object;
 }
 
 AppObjects *g_appObjects = nullptr;
@@ -58,10 +53,12 @@ std::shared_ptr<TelemetryClient> StandInStartupServices::setUpApplicationInsight
     return std::make_shared<StandInTelemetryClient>();
 }
 
-std::shared_ptr<const EncoderProfiles> StandInStartupServices::loadEncoderProfiles(const QStringList &)
+std::shared_ptr<const EncoderProfiles> StandInStartupServices::loadEncoderProfiles(const QStringList &arguments)
 {
-    standIn(QStringLiteral("Encoder profiles"));
-    return nullptr;
+    // The media engine's start-up: the DTLS certificate is made in the
+    // background now so the first presentation does not wait for it.
+    warmUpDtlsCertificate();
+    return std::make_shared<const EncoderProfiles>(quorvel::loadEncoderProfiles(arguments));
 }
 
 void StandInStartupServices::startScreenStateService() { standIn(QStringLiteral("Screen state service")); }
@@ -81,7 +78,7 @@ QObject *StandInStartupServices::createAudioOutputSwitcher(QObject *parent)
 
 QObject *StandInStartupServices::createRtcSender(QObject *parent)
 {
-    return namedObject(QStringLiteral("RTC sender"), parent);
+    return new RtcSender(parent);
 }
 
 std::unique_ptr<StartupServices> defaultStartupServices()

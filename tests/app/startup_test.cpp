@@ -257,7 +257,7 @@ TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
         "INFO Telemetry (events are logged at FINE): stand-in",
         "INFO Track event: launch",
         "INFO Crash report user: stand-in",
-        "INFO Encoder profiles: stand-in",
+        "INFO Encoder profiles: 2 loaded, selected video_quality_first",
         "INFO Screen state service: stand-in",
         "INFO Connectivity monitor: stand-in",
         "INFO TextScaleProvider: _load",

@@ -76,7 +76,16 @@ protected:
         keepAwake = std::make_shared<CountingKeepAwake>();
         sender.setKeepAwakeHook(keepAwake);
         sender.setIceServers(QList<RtcIceServer>{});
-        answerer.sendPresentSignal = [this](const Json &data) {
+        resetAnswerer();
+        profiles.profiles = builtInEncoderProfiles();
+        profiles.selectedName = kDefaultProfileName;
+    }
+
+    // A fresh receiver whose signals travel through the bridge.
+    void resetAnswerer()
+    {
+        answerer = std::make_unique<MediaAnswerer>(MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false});
+        answerer->sendPresentSignal = [this](const Json &data) {
             // Through "the network": a serialised round trip, delivered later.
             const Json copy = Json::parse(data.dump());
             if (holdAnswerUntilCandidates && copy["type"] == "answer") {
@@ -93,14 +102,13 @@ protected:
                 }
             });
         };
-        profiles.profiles = builtInEncoderProfiles();
-        profiles.selectedName = kDefaultProfileName;
     }
 
     void TearDown() override
     {
         sender.close();
-        answerer.stop();
+        if (answerer)
+            answerer->stop();
         removeLogSink(sinkId);
     }
 
@@ -111,7 +119,7 @@ protected:
             if (signal.type == RtcSignalType::offer)
                 ++offersSent;
             const Json data = Json::parse(toJson(signal).dump());
-            QTimer::singleShot(0, &answerer, [this, data] { answerer.handlePresentSignal(data); });
+            QTimer::singleShot(0, answerer.get(), [this, data] { answerer->handlePresentSignal(data); });
         };
         c.onPeerConnectionState = [this](PeerConnectionState state) { states << state; };
         c.onStopFromPeer = [this] { ++stopsFromPeer; };
@@ -124,13 +132,14 @@ protected:
         return c;
     }
 
-    void startPresenting(QSize size = QSize(1920, 1080))
+    void startPresenting(QSize size = QSize(1920, 1080), bool sound = false)
     {
-        ASSERT_TRUE(sender.createSession(false, false, profiles, callbacks()));
+        ASSERT_TRUE(sender.createSession(sound, false, profiles, callbacks()));
         session = sender.session();
         QObject::connect(session, &RtcSession::hungUp, [this] { ++hangUps; });
         TestCaptureSource::Options options;
         options.size = size;
+        options.audio = sound;
         sender.start(std::make_shared<TestCaptureSource>(options), [this](bool ok) { startResult = ok; });
     }
 
@@ -150,7 +159,7 @@ protected:
     }
 
     RtcSender sender;
-    MediaAnswerer answerer{MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false}};
+    std::unique_ptr<MediaAnswerer> answerer;
     std::shared_ptr<CountingKeepAwake> keepAwake;
     EncoderProfiles profiles;
     QPointer<RtcSession> session;
@@ -172,12 +181,12 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
     ASSERT_TRUE(test::waitFor([this] { return startResult.has_value(); }, 10000));
     EXPECT_TRUE(*startResult);
     ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
-    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 60; }, 20000))
-        << answerer.framesDecoded() << " frames";
-    EXPECT_EQ(answerer.frameSize(), QSize(1920, 1080));
-    ASSERT_TRUE(test::waitFor([this] { return answerer.openChannels().size() == 2; }, 10000));
-    EXPECT_TRUE(answerer.openChannels().contains("pc-dc"));
-    EXPECT_TRUE(answerer.openChannels().contains("pc-dc-control"));
+    ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 60; }, 20000))
+        << answerer->framesDecoded() << " frames";
+    EXPECT_EQ(answerer->frameSize(), QSize(1920, 1080));
+    ASSERT_TRUE(test::waitFor([this] { return answerer->openChannels().size() == 2; }, 10000));
+    EXPECT_TRUE(answerer->openChannels().contains("pc-dc"));
+    EXPECT_TRUE(answerer->openChannels().contains("pc-dc-control"));
     EXPECT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
     EXPECT_EQ(offersSent, 1);
     EXPECT_TRUE(sender.wasConnected());
@@ -189,9 +198,9 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
     sender.pause(kSessionId, QRect(0, 0, 10, 10), QRect(20, 0, 10, 10));
     EXPECT_TRUE(session->paused());
     sender.resume(kSessionId);
-    ASSERT_TRUE(test::waitFor([this] { return answerer.controlMessages().size() >= 2; }));
-    EXPECT_EQ(Json::parse(answerer.controlMessages()[0].toStdString())["action"], "pause-present");
-    EXPECT_EQ(Json::parse(answerer.controlMessages()[1].toStdString())["action"], "resume-present");
+    ASSERT_TRUE(test::waitFor([this] { return answerer->controlMessages().size() >= 2; }));
+    EXPECT_EQ(Json::parse(answerer->controlMessages()[0].toStdString())["action"], "pause-present");
+    EXPECT_EQ(Json::parse(answerer->controlMessages()[1].toStdString())["action"], "resume-present");
     EXPECT_TRUE(severe.isEmpty()) << severe.join('\n').toStdString();
 
     sender.close();
@@ -210,35 +219,35 @@ TEST_F(RtcSessionLoopback, CandidatesBeforeTheAnswerAreAddedAfterIt)
     const int firstAdded = indexOfLog("Adding remote candidate");
     ASSERT_GE(answerSet, 0);
     EXPECT_GT(firstAdded, answerSet);
-    EXPECT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+    EXPECT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
 }
 
 TEST_F(RtcSessionLoopback, ControlChannelStopAndQualityChange)
 {
     startPresenting();
     ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
-    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+    ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
     ASSERT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
 
     // A quality change: new caps on the encoder path, no new offer.
-    ASSERT_TRUE(answerer.sendChangeQuality(kSessionId, 1280, 720, 15));
-    ASSERT_TRUE(test::waitFor([this] { return answerer.frameSize() == QSize(1280, 720); }, 10000))
-        << answerer.frameSize().width() << "x" << answerer.frameSize().height();
+    ASSERT_TRUE(answerer->sendChangeQuality(kSessionId, 1280, 720, 15));
+    ASSERT_TRUE(test::waitFor([this] { return answerer->frameSize() == QSize(1280, 720); }, 10000))
+        << answerer->frameSize().width() << "x" << answerer->frameSize().height();
     EXPECT_EQ(session->sentSize(), QSize(1280, 720));
     EXPECT_EQ(session->frameRate(), 15.0);
     EXPECT_EQ(offersSent, 1);
-    EXPECT_EQ(answerer.offersReceived(), 1);
-    const int before = answerer.framesDecoded();
-    EXPECT_TRUE(test::waitFor([&] { return answerer.framesDecoded() >= before + 15; }, 10000));
+    EXPECT_EQ(answerer->offersReceived(), 1);
+    const int before = answerer->framesDecoded();
+    EXPECT_TRUE(test::waitFor([&] { return answerer->framesDecoded() >= before + 15; }, 10000));
 
     // A frame that is not JSON is logged and dropped; the channel lives on.
     Json garbage = "not an envelope";
-    ASSERT_TRUE(answerer.sendControl(garbage));
+    ASSERT_TRUE(answerer->sendControl(garbage));
     ASSERT_TRUE(test::waitFor([this] { return indexOfLog("_onControlMessage") >= 0; }));
     // Actions the session does not handle are ignored.
-    ASSERT_TRUE(answerer.sendControl(Json{{"action", "heartbeat"}, {"data", {{"ack", 1}}}}));
+    ASSERT_TRUE(answerer->sendControl(Json{{"action", "heartbeat"}, {"data", {{"ack", 1}}}}));
 
-    ASSERT_TRUE(answerer.sendStopPresent(kSessionId));
+    ASSERT_TRUE(answerer->sendStopPresent(kSessionId));
     ASSERT_TRUE(test::waitFor([this] { return stopsFromPeer == 1; }));
     QTest::qWait(200);
     EXPECT_EQ(stopsFromPeer, 1);
@@ -250,7 +259,7 @@ TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
     sender.setLivenessThresholds({1500, 3500, 250});
     startPresenting(QSize(640, 360));
     ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
-    ASSERT_TRUE(test::waitFor([this] { return answerer.framesDecoded() >= 10; }, 10000));
+    ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
     QList<ChannelReconnectState> reconnect;
     QObject scope; // ends the connection with this test's locals
     QObject::connect(sender.webrtcReconnectState(), &ReconnectStateNotifier::changed, &scope,
@@ -259,7 +268,7 @@ TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
     QTest::qWait(2500);
     EXPECT_TRUE(reconnect.isEmpty());
 
-    answerer.setNetworkDropped(true);
+    answerer->setNetworkDropped(true);
     ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }, 15000));
     QTest::qWait(500);
     EXPECT_EQ(interruptions, 1);
@@ -270,4 +279,50 @@ TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
     EXPECT_EQ(reconnect[1], ChannelReconnectState::fail);
     EXPECT_TRUE(states.contains(PeerConnectionState::Disconnected));
     EXPECT_EQ(states.last(), PeerConnectionState::Failed);
+}
+
+TEST_F(RtcSessionLoopback, SharesSoundOfAScreenWhenAsked)
+{
+    startPresenting(QSize(640, 360), true);
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    EXPECT_TRUE(test::waitFor([this] { return answerer->audioBuffers() >= 20; }, 10000));
+    EXPECT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
+}
+
+namespace {
+
+int countEntries(const char *directory)
+{
+    return int(QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
+{
+    int threadsAfterWarmUp = 0, filesAfterWarmUp = 0;
+    const int cycles = 50;
+    for (int cycle = 0; cycle < cycles; ++cycle) {
+        states.clear();
+        resetAnswerer();
+        startPresenting(QSize(320, 180));
+        ASSERT_TRUE(waitConnected()) << "cycle " << cycle << "\n" << severe.join('\n').toStdString();
+        ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 3; }, 10000)) << "cycle " << cycle;
+        // The controller's stop.
+        sender.disableTracksAndHangUp();
+        sender.close();
+        answerer->stop();
+        answerer.reset();
+        QTest::qWait(50);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (cycle == 1) {
+            threadsAfterWarmUp = countEntries("/proc/self/task");
+            filesAfterWarmUp = countEntries("/proc/self/fd");
+        }
+    }
+    EXPECT_EQ(hangUps, cycles);
+    // Thread pools may keep an idle worker or two.
+    EXPECT_LE(countEntries("/proc/self/task"), threadsAfterWarmUp + 2);
+    EXPECT_LE(countEntries("/proc/self/fd"), filesAfterWarmUp + 2);
+    EXPECT_EQ(offersSent, cycles);
 }

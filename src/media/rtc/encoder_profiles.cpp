@@ -138,6 +138,9 @@ EncoderProfiles loadEncoderProfiles(const QStringList &arguments)
         result.selectedName = preferred;
     else
         result.selectedName = kDefaultProfileName;
+    appLogger().info(QStringLiteral("Encoder profiles: %1 loaded, selected %2")
+                         .arg(result.profiles.size())
+                         .arg(result.selectedName));
     return result;
 }
 

@@ -255,6 +255,8 @@ struct RtcSession::Private {
             appLogger().fine(QStringLiteral("Media pipeline warning: ") + errorText(error));
             g_clear_error(&error);
         }
+        // A sync handler that drops a message owns it.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
