@@ -499,6 +499,31 @@ TEST_F(ChannelLive, SocketEdges)
     EXPECT_TRUE(last.message.contains(QStringLiteral("not wss")));
 }
 
+TEST_F(ChannelLive, ConnectTimeoutSpansTheWholeOpen)
+{
+    // A peer that takes the TCP connection and never answers the handshake.
+    QTcpServer mute;
+    ASSERT_TRUE(mute.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
+    auto options = channelSocketOptions(ChannelSocketKind::direct, false);
+    options.random = [] { return 0.0; };
+    ChannelSocket socket(QStringLiteral("wss://127.0.0.1:%1").arg(mute.serverPort()), options);
+    std::optional<ChannelSocketError> error;
+    socket.onError = [&](const ChannelSocketError &e) {
+        error = e;
+        socket.close();
+    };
+    QElapsedTimer timer;
+    timer.start();
+    socket.connect();
+    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, 5000));
+    // Three attempts of 200 ms with waits of 300 and 600 ms between them.
+    EXPECT_GE(timer.elapsed(), 1400);
+    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_EQ(error->type, ConnectErrorType::socket);
+    EXPECT_TRUE(error->message.contains(QStringLiteral("timed out"))) << error->message.toStdString();
+    EXPECT_EQ(logs.count(QStringLiteral("socket error: Connection timed out")), 3);
+}
+
 TEST(ChannelSocketRules, RetryDelayBounds)
 {
     const Millis cap(1000);
