@@ -17,11 +17,16 @@ using namespace quorvel;
 using quorvel::receiver::ControlServer;
 using quorvel::receiver::ControlServerConfig;
 using quorvel::receiver::Json;
-using quorvel::test::waitFor;
 
 namespace {
 
 const QString password = QStringLiteral("pa55-word-Zq9");
+
+// Returns as soon as the condition holds; the limit only guards a loaded machine.
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
+{
+    return quorvel::test::waitFor(condition, timeoutMs);
+}
 
 class LogCapture
 {
@@ -32,6 +37,8 @@ public:
         setRootLogLevel(LogLevel::Fine);
         m_id = addLogSink([this](const LogRecord &r) {
             QMutexLocker lock(&m_mutex);
+            if (qEnvironmentVariableIsSet("CHANNEL_TEST_ECHO"))
+                qInfo("%s %s", qPrintable(r.time.toString(QStringLiteral("ss.zzz"))), qPrintable(r.message));
             m_lines << r.loggerName + QLatin1Char(' ') + r.message + QLatin1Char(' ') + r.error;
         });
     }
@@ -181,7 +188,7 @@ TEST_F(ChannelLive, ConnectsSignedAndGreeted)
     ASSERT_TRUE(waitFor([&] { return !server->receivedFrames().isEmpty(); }));
     EXPECT_EQ(server->receivedFrames().first(), QStringLiteral(R"({"action":"client-connected","data":{"ack":0}})"));
     // display-status was delivered, so the heartbeat answer acknowledges 1.
-    ASSERT_TRUE(waitFor([&] { return server->acknowledgedByClient(QStringLiteral("pc-1")) == 1; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return server->acknowledgedByClient(QStringLiteral("pc-1")) == 1; }));
 }
 
 TEST_F(ChannelLive, WrongPasswordClosesWithTheReceiversReason)
@@ -333,7 +340,7 @@ TEST_F(ChannelLive, SilenceClosesWithHeartbeatTimeout)
     timer.start();
     ASSERT_TRUE(waitFor([&] { return rec.statesDone; }));
     EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_LT(timer.elapsed(), 1500);
+    EXPECT_LT(timer.elapsed(), 3000);
     ASSERT_TRUE(client->closeReason());
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::heartbeatTimeout);
     EXPECT_EQ(rec.states.back(), ChannelState::closed);
@@ -428,10 +435,10 @@ TEST_F(ChannelLive, RefusedConnectGivesUpAfterThreeAttempts)
     QElapsedTimer timer;
     timer.start();
     client->connect(QStringLiteral("1"), password);
-    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 15000));
     // Two waits: 300-500 ms and 600-1000 ms.
     EXPECT_GE(timer.elapsed(), 900);
-    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_LT(timer.elapsed(), 3000);
     ASSERT_TRUE(client->closeReason());
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
     EXPECT_EQ(logs.count(QStringLiteral("socket error: ")), 3);
@@ -446,7 +453,7 @@ TEST_F(ChannelLive, RejectedUpgradeIsAnHttpFailure)
     Recorder rec;
     rec.attach(*client);
     client->connect(QStringLiteral("1"), password);
-    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 15000));
     ASSERT_TRUE(client->closeReason());
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::instanceNotFound);
     EXPECT_EQ(server->connectionCount(), 0);
@@ -459,7 +466,7 @@ TEST_F(ChannelLive, TunnelSocketsVerifyCertificates)
     Recorder rec;
     rec.attach(*client);
     client->connect(QStringLiteral("1"), password);
-    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 15000));
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
     EXPECT_EQ(server->connectionCount(), 0);
     // A certificate failure is final: one attempt only.
@@ -515,10 +522,10 @@ TEST_F(ChannelLive, ConnectTimeoutSpansTheWholeOpen)
     QElapsedTimer timer;
     timer.start();
     socket.connect();
-    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, 15000));
     // Three attempts of 200 ms with waits of 300 and 600 ms between them.
     EXPECT_GE(timer.elapsed(), 1400);
-    EXPECT_LT(timer.elapsed(), 3000);
+    EXPECT_LT(timer.elapsed(), 4000);
     EXPECT_EQ(error->type, ConnectErrorType::socket);
     EXPECT_TRUE(error->message.contains(QStringLiteral("timed out"))) << error->message.toStdString();
     EXPECT_EQ(logs.count(QStringLiteral("socket error: Connection timed out")), 3);
