@@ -3,6 +3,7 @@
 // DTLS, decoded H.264, both data channels, quality changes, stops and a
 // receiver that vanishes.
 #include "app/logging.h"
+#include "media/capture/capture_limits.h"
 #include "loopback_network.h"
 #include "media/capture/test_capture_source.h"
 #include "media/media_answerer.h"
@@ -140,7 +141,8 @@ protected:
         TestCaptureSource::Options options;
         options.size = size;
         options.audio = sound;
-        sender.start(std::make_shared<TestCaptureSource>(options), [this](bool ok) { startResult = ok; });
+        source = std::make_shared<TestCaptureSource>(options);
+        sender.start(source, [this](bool ok) { startResult = ok; });
     }
 
     bool waitConnected(int ms = 20000)
@@ -163,6 +165,7 @@ protected:
     std::shared_ptr<CountingKeepAwake> keepAwake;
     EncoderProfiles profiles;
     QPointer<RtcSession> session;
+    std::shared_ptr<TestCaptureSource> source;
     std::optional<bool> startResult;
     QList<PeerConnectionState> states;
     int offersSent = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0, candidatesToSender = 0;
@@ -325,4 +328,33 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
     EXPECT_LE(countEntries("/proc/self/task"), threadsAfterWarmUp + 2);
     EXPECT_LE(countEntries("/proc/self/fd"), filesAfterWarmUp + 2);
     EXPECT_EQ(offersSent, cycles);
+}
+
+TEST_F(RtcSessionLoopback, EarlyQualityChangeAppliesOnceAfterPublish)
+{
+    startPresenting();
+    ASSERT_FALSE(session->published());
+    PresentConstraints first{30, 640, 360, 0};
+    PresentConstraints last{15, std::nullopt, 720, 0}; // 1280 follows from the height
+    session->onQualityChangeRequest(&first);
+    session->onQualityChangeRequest(&last); // replaces the stored one
+    EXPECT_EQ(session->sentSize(), QSize(1920, 1080)); // not applied before the offer is out
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    EXPECT_EQ(session->sentSize(), QSize(1280, 720));
+    EXPECT_EQ(session->frameRate(), 15.0);
+    EXPECT_TRUE(test::waitFor([this] { return answerer->frameSize() == QSize(1280, 720); }, 10000));
+    EXPECT_EQ(offersSent, 1);
+}
+
+TEST_F(RtcSessionLoopback, CaptureErrorEndsInOneHangUpAndTheInterruptedPath)
+{
+    startPresenting(QSize(640, 360));
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    source->simulateError(QStringLiteral("window closed"));
+    source->simulateError(QStringLiteral("window closed again"));
+    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_EQ(sender.session(), nullptr);
 }
