@@ -3,7 +3,7 @@
 
 #include "media/stats/encoder_probe.h"
 
-#include <QTest>
+#include "test_support.h"
 
 #include <gst/gst.h>
 
@@ -26,7 +26,8 @@ TEST(EncoderProbe, MeasuresA1080p30Encoding)
     auto probe = EncoderProbe::install(encoder, payloader);
     ASSERT_NE(probe, nullptr);
     gst_element_set_state(pipeline, GST_STATE_PLAYING);
-    QTest::qWait(2500);
+    // Two seconds' worth of frames, however long a loaded machine takes for them.
+    EXPECT_TRUE(quorvel::test::waitFor([&] { return probe->snapshot().framesEncoded >= 60; }, 20000));
     const EncoderMeasurements m = probe->snapshot();
     gst_element_set_state(pipeline, GST_STATE_NULL);
 
@@ -35,7 +36,6 @@ TEST(EncoderProbe, MeasuresA1080p30Encoding)
     EXPECT_EQ(m.frameHeight, 1080);
     EXPECT_NEAR(m.framesPerSecond, 30, 4);
     EXPECT_NEAR(m.sourceFramesPerSecond, 30, 4);
-    EXPECT_GT(m.framesEncoded, 40);
     EXPECT_LE(m.framesEncoded, m.sourceFrames);
     EXPECT_GE(m.keyFramesEncoded, 2); // one every 30 frames
     EXPECT_LT(m.keyFramesEncoded, m.framesEncoded);
