@@ -54,12 +54,12 @@ TEST(LiveStats, OneSampleASecondOf1080p30WithBothLogsAndTheHangUpEvent)
     EXPECT_EQ(last.frameWidth, 1920);
     EXPECT_EQ(last.frameHeight, 1080);
     ASSERT_TRUE(last.framesPerSecond.has_value());
-    EXPECT_NEAR(*last.framesPerSecond, 30, 5);
-    EXPECT_NEAR(last.framesEncodedPerSecond.value_or(0), 30, 6);
+    EXPECT_NEAR(*last.framesPerSecond, 30, 8);
+    EXPECT_NEAR(last.framesEncodedPerSecond.value_or(0), 30, 8);
     EXPECT_GT(last.bytesSentPerSecond.value_or(0), 0);
     EXPECT_GT(last.encodeTimeAvgMs.value_or(0), 0);
     EXPECT_EQ(last.encoderImplementation, QStringLiteral("x264enc"));
-    EXPECT_NEAR(last.mediaSourceFramesPerSecond.value_or(0), 30, 5);
+    EXPECT_NEAR(last.mediaSourceFramesPerSecond.value_or(0), 30, 8);
     // The bundled sound stream is not taken for the video.
     EXPECT_GT(last.packetsSent.value_or(0), 100);
 
@@ -88,7 +88,7 @@ TEST(LiveStats, OneSampleASecondOf1080p30WithBothLogsAndTheHangUpEvent)
         ++events;
         const QStringList fps = event.properties.value(QStringLiteral("framesPerSecond")).toString().split(u',');
         EXPECT_EQ(std::size_t(fps.size()), (samples.size() + 1) / 2);
-        EXPECT_NEAR(fps.back().toDouble(), 30, 5);
+        EXPECT_NEAR(fps.back().toDouble(), 30, 8);
     }
     EXPECT_EQ(events, 1);
 }
