@@ -12,13 +12,18 @@ ApplicationWindow {
     minimumWidth: 640
     minimumHeight: 480
     visible: false
+    // Transparent where a compositor allows it; every route draws its own background.
+    color: "transparent"
+    font.family: AppStyle.fontFamily
 
+    // How long the splash page stays before the next route.
+    property int splashDelayMs: 2000
     // Linear text scale chosen in the accessibility settings.
     readonly property real textScale: TextScaleProvider.scaleFactor
     readonly property var routes: ({
-        "/v3splash": "pages/SplashPage.qml",
-        "/v3eula": "pages/EulaPage.qml",
-        "/v3home": "pages/HomePage.qml"
+        "/v3splash": splashRoute,
+        "/v3eula": eulaRoute,
+        "/v3home": homeRoute
     })
     property string currentRoute: "/v3splash"
 
@@ -35,10 +40,43 @@ ApplicationWindow {
         return true
     }
 
+    // Every text of every route follows the scale.
+    Binding {
+        target: AppStyle
+        property: "textScale"
+        value: window.textScale
+    }
+
+    Connections {
+        target: NavigationService
+        function onReplaceRequested(route) {
+            window.replaceRoute(route)
+        }
+    }
+
+    onClosing: (close) => {
+        close.accepted = WindowCloseFacility.allowClose()
+    }
+
+    Component.onCompleted: WindowCloseFacility.window = window
+
     StackView {
         id: navigator
         objectName: "navigator"
         anchors.fill: parent
+        focus: true
         initialItem: window.routes["/v3splash"]
     }
+
+    // The splash page's timed navigation: to the licence agreement until it has
+    // been accepted, else home.
+    Timer {
+        interval: window.splashDelayMs
+        running: true
+        onTriggered: NavigationService.replace(EulaPreference.showEula ? "/v3eula" : "/v3home")
+    }
+
+    Component { id: splashRoute; SplashPage {} }
+    Component { id: eulaRoute; EulaPage {} }
+    Component { id: homeRoute; HomePage {} }
 }

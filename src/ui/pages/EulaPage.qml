@@ -1,11 +1,202 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Quorvel
 
-// Placeholder for the licence-agreement page.
+// The "/v3eula" route: the licence agreement in a card over the wallpaper, shown
+// until the user agrees once. Closing the window from here asks first.
 Page {
-    objectName: "v3_qa_eula_page"
-    Label {
+    id: page
+
+    // The agreement text, read whole; empty until it has loaded (or when it fails).
+    property url eulaSource: "qrc:/assets/Tessavine-Quorvel-EULA-20241115.txt"
+    property string eulaText: ""
+    readonly property alias exitDialog: exitDialog
+
+    objectName: "eulaPage"
+
+    background: Rectangle {
+        color: AppStyle.scaffoldBackground
+    }
+
+    function loadEulaText() {
+        const request = new XMLHttpRequest()
+        request.onreadystatechange = () => {
+            if (request.readyState === XMLHttpRequest.DONE)
+                page.eulaText = request.responseText || ""
+        }
+        request.open("GET", eulaSource)
+        request.send()
+    }
+
+    function onAccept() {
+        EulaPreference.accept()
+        NavigationService.replace("/v3home")
+    }
+
+    function onDecline() {
+        WindowCloseFacility.closeWindow()
+    }
+
+    function confirmWindowClose() {
+        exitDialog.open()
+    }
+
+    Component.onCompleted: {
+        WindowCloseFacility.registerHandler(confirmWindowClose)
+        loadEulaText()
+    }
+
+    WallpaperBackground {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    Rectangle {
+        id: card
+        objectName: "eulaCard"
         anchors.centerIn: parent
-        text: "Quorvel Sender"
+        width: Math.min(546, page.width - 16)
+        height: Math.min(504, page.height - 16)
+        radius: 16
+        color: "white"
+
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            AppText {
+                Layout.fillWidth: true
+                Layout.margins: 24
+                text: "End-User License Agreement"
+                pixelSize: 20
+                weight: Font.DemiBold
+                color: AppStyle.eulaTitle
+                horizontalAlignment: Text.AlignHCenter
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: AppStyle.fieldBorder
+            }
+
+            Item { Layout.preferredHeight: 8 }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+                LayoutMirroring.enabled: false
+                LayoutMirroring.childrenInherit: true
+
+                AppText {
+                    anchors.centerIn: parent
+                    visible: page.eulaText === ""
+                    text: "End-User License Agreement"
+                    pixelSize: 16
+                }
+
+                EulaTextView {
+                    id: eulaView
+                    objectName: "eulaTextView"
+                    anchors.fill: parent
+                    visible: page.eulaText !== ""
+                    focus: true
+
+                    AppText {
+                        objectName: "eulaText"
+                        x: 24
+                        width: eulaView.width - 48
+                        text: page.eulaText
+                        pixelSize: 16
+                        horizontalAlignment: Text.AlignLeft
+                    }
+                }
+            }
+
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 1
+                color: AppStyle.fieldBorder
+            }
+
+            RowLayout {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.leftMargin: 30
+                Layout.rightMargin: 30
+                Layout.topMargin: 16
+                Layout.bottomMargin: 40
+                spacing: 8
+
+                FocusRingButton {
+                    objectName: "eulaDisagreeButton"
+                    semanticLabel: "Disagree"
+
+                    Button {
+                        id: disagree
+                        anchors.fill: parent
+                        implicitWidth: Math.max(108, contentItem.implicitWidth + 48)
+                        implicitHeight: Math.max(48, contentItem.implicitHeight + 16)
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.ignored: true
+                        onClicked: page.onDecline()
+                        Keys.onReturnPressed: page.onDecline()
+                        Keys.onEnterPressed: page.onDecline()
+                        background: Rectangle {
+                            radius: 25
+                            color: "white"
+                            border.width: 1
+                            border.color: AppStyle.primary
+                        }
+                        contentItem: AppText {
+                            text: "Disagree"
+                            pixelSize: 16
+                            weight: Font.Medium
+                            color: AppStyle.primary
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+
+                FocusRingButton {
+                    objectName: "eulaAgreeButton"
+                    semanticLabel: "Agree"
+
+                    Button {
+                        id: agree
+                        anchors.fill: parent
+                        implicitWidth: Math.max(108, contentItem.implicitWidth + 48)
+                        implicitHeight: Math.max(48, contentItem.implicitHeight + 16)
+                        focusPolicy: Qt.StrongFocus
+                        Accessible.ignored: true
+                        onClicked: page.onAccept()
+                        Keys.onReturnPressed: page.onAccept()
+                        Keys.onEnterPressed: page.onAccept()
+                        background: Rectangle {
+                            radius: 25
+                            color: AppStyle.primary
+                        }
+                        contentItem: AppText {
+                            text: "Agree"
+                            pixelSize: 16
+                            weight: Font.Medium
+                            color: "white"
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ExitDialog {
+        id: exitDialog
+        onAnswered: (exit) => {
+            if (exit)
+                WindowCloseFacility.approveClose()
+        }
     }
 }

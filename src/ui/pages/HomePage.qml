@@ -1,11 +1,41 @@
 import QtQuick
 import QtQuick.Controls.Basic
+import Quorvel
 
-// Placeholder for the home page.
+// The "/v3home" route. Holds the scaffold and answers requests to close the main
+// window: one exit dialog at a time, and on Exit the presentation is ended and
+// the sound given back before the window goes.
 Page {
-    objectName: "v3_qa_home_page"
-    Label {
-        anchors.centerIn: parent
-        text: "Quorvel Sender"
+    id: page
+
+    readonly property alias homeState: homeState
+    readonly property alias scaffold: scaffold
+    readonly property alias exitDialog: exitDialog
+
+    objectName: "homePage"
+
+    background: Rectangle {
+        color: AppStyle.scaffoldBackground
+    }
+
+    HomePageState {
+        id: homeState
+        objectName: "homePageState"
+        presentController: PresentController
+        onExitDialogRequested: exitDialog.open()
+        onCloseApproved: WindowCloseFacility.approveClose()
+    }
+
+    Component.onCompleted: WindowCloseFacility.registerHandler(() => homeState.onWindowCloseRequest())
+
+    HomeScaffold {
+        id: scaffold
+        anchors.fill: parent
+        focus: true
+    }
+
+    ExitDialog {
+        id: exitDialog
+        onAnswered: (exit) => homeState.answerExitDialog(exit)
     }
 }

@@ -1,0 +1,34 @@
+pragma Singleton
+import QtQuick
+import Quorvel
+
+// The app's constant colours and sizes, and the text scale that every AppText
+// applies (1.0 normal, 1.5 large, 2.0 extra large).
+QtObject {
+    readonly property color bodyText: "#2A2A2A"
+    readonly property color secondaryText: "#636D8A"
+    readonly property color primary: "#3C5AAA"
+    readonly property color focusRing: "#5D80ED"
+    readonly property color fieldBorder: "#D3D6E1"
+    readonly property color disabledBackground: "#EBEBEB"
+    readonly property color disabledLabel: "#B2B2B2"
+    readonly property color error: "#DB0025"
+    readonly property color focusedFieldBorder: "#2F3E6D"
+    readonly property color darkPanel: "#151C32"
+    readonly property color darkSeparator: "#3C455D"
+    readonly property color dialogShadow: "#52151C32"
+    readonly property color scaffoldBackground: "#F0F1F7"
+    readonly property color eulaTitle: "#333333"
+
+    readonly property int focusRingWidth: 2
+    readonly property int focusRingRadius: 8
+
+    readonly property string fontFamily: AppFonts.family
+
+    // Set by the root from the accessibility preference; tests set it directly.
+    property real textScale: 1.0
+
+    function scaled(pixelSize) {
+        return Math.round(pixelSize * textScale)
+    }
+}

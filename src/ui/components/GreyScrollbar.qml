@@ -1,0 +1,6 @@
+import Quorvel
+
+// The settings pages' scrollbar: an AppScrollbar with a grey thumb.
+AppScrollbar {
+    thumbColor: "#616161"
+}

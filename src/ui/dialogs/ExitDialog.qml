@@ -1,0 +1,119 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import QtQuick.Layouts
+import Quorvel
+
+// "Do you really want to quit?" Exit answers true, Cancel and the close icon
+// false. Only these three close it: a click outside and Escape leave it open.
+Dialog {
+    id: dialog
+
+    // The answer of one showing.
+    signal answered(bool exit)
+
+    function answer(exit) {
+        dialog.close()
+        dialog.answered(exit)
+    }
+
+    objectName: "exitDialog"
+    modal: true
+    focus: true
+    closePolicy: Popup.NoAutoClose
+    anchors.centerIn: parent
+    padding: 24
+    topPadding: 16
+
+    background: Rectangle {
+        color: "white"
+        radius: 28
+    }
+
+    header: Item {
+        implicitHeight: title.implicitHeight + 16 + 8
+        implicitWidth: 436 + 48
+
+        FocusRingButton {
+            id: closeButton
+            automationId: "v3_exit_close"
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 8
+
+            ToolButton {
+                id: closeIcon
+                anchors.fill: parent
+                implicitWidth: 28
+                implicitHeight: 28
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: "close"
+                onClicked: dialog.answer(false)
+                Keys.onReturnPressed: dialog.answer(false)
+                Keys.onEnterPressed: dialog.answer(false)
+                background: Item {}
+                contentItem: Image {
+                    source: "qrc:/assets/images/ic_close.svg"
+                    sourceSize: Qt.size(24, 24)
+                    fillMode: Image.Pad
+                    width: 12
+                    height: 12
+                }
+            }
+        }
+
+        AppText {
+            id: title
+            anchors.top: parent.top
+            anchors.topMargin: 16
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 40
+            anchors.rightMargin: 40
+            text: "Do you really want to quit?"
+            pixelSize: 24
+            weight: Font.Bold
+            horizontalAlignment: Text.AlignHCenter
+        }
+    }
+
+    contentItem: Item {
+        implicitWidth: 436
+        implicitHeight: 128
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 1
+            color: AppStyle.fieldBorder
+        }
+    }
+
+    footer: RowLayout {
+        spacing: 8
+
+        Item { Layout.fillWidth: true }
+
+        DialogActionButton {
+            id: exitButton
+            automationId: "v3_qa_exit_action_exit"
+            semanticLabel: "Exit"
+            text: "Exit"
+            backgroundColor: "transparent"
+            labelColor: AppStyle.focusRing
+            onPressed: dialog.answer(true)
+        }
+
+        DialogActionButton {
+            id: cancelButton
+            automationId: "v3_qa_exit_action_cancel"
+            semanticLabel: "Cancel"
+            text: "Cancel"
+            onPressed: dialog.answer(false)
+        }
+
+        Item { Layout.preferredWidth: 16 }
+    }
+
+    onOpened: cancelButton.forceActiveFocus()
+}

@@ -1,0 +1,8 @@
+import Quorvel
+
+// Not built yet: shows its name on the home route.
+PendingPage {
+    property bool moderatorInvited: false
+
+    pageName: "ReceivePage"
+}

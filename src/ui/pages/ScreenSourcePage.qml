@@ -1,0 +1,6 @@
+import Quorvel
+
+// Not built yet: shows its name on the home route.
+PendingPage {
+    pageName: "ScreenSourcePage"
+}

@@ -1,0 +1,7 @@
+#include "ui/pages/screen_selection_model.h"
+
+namespace quorvel {
+
+ScreenSelectionModel::ScreenSelectionModel(QObject *parent) : QObject(parent) {}
+
+} // namespace quorvel

@@ -1,0 +1,240 @@
+// The whole main window from start to quit, on the offscreen platform.
+#include "app/preferences.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace quorvel;
+
+namespace {
+
+// Stands for the presentation controller and the audio output switcher.
+class ExitRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    Q_INVOKABLE void stopPresent() { calls << QStringLiteral("stopPresent"); }
+    Q_INVOKABLE void presentEnd(bool fullReset)
+    {
+        calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
+    }
+    Q_INVOKABLE void restoreDefaultOutput() { calls << QStringLiteral("restoreDefaultOutput"); }
+};
+
+QObject *singleton(QQmlEngine &engine, const char *name)
+{
+    const int id = qmlTypeId("Quorvel", 1, 0, name);
+    return id < 0 ? nullptr : engine.singletonInstance<QObject *>(id);
+}
+
+} // namespace
+
+class UiAppShell : public ::testing::Test
+{
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+    QQuickWindow *window = nullptr;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        Preferences::setStoreFile(dir.filePath(QStringLiteral("prefs.ini")));
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void storeShowEula(bool show)
+    {
+        QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("app_showEULA"), show);
+    }
+
+    void start(int splashDelayMs = 50)
+    {
+        engine = std::make_unique<QQmlApplicationEngine>();
+        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        engine->setInitialProperties({{QStringLiteral("splashDelayMs"), splashDelayMs}});
+        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/SenderApp.qml")));
+        ASSERT_EQ(engine->rootObjects().size(), 1);
+        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    template<typename T = QObject>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+
+    bool shown(const QString &name) const
+    {
+        auto *item = find<QQuickItem>(name);
+        return item && item->isVisible();
+    }
+
+    bool waitForPage(const QString &name) { return test::waitFor([&] { return shown(name); }); }
+
+    void click(const QString &name)
+    {
+        auto *item = find<QQuickItem>(name);
+        ASSERT_TRUE(item) << name.toStdString();
+        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+    }
+
+    bool exitDialogShown() const
+    {
+        auto *dialog = find(QStringLiteral("exitDialog"));
+        return dialog && dialog->property("visible").toBool();
+    }
+};
+
+TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
+{
+    start();
+    EXPECT_TRUE(shown(QStringLiteral("v3_qa_splash_page")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *text = find(QStringLiteral("eulaText"));
+        return text && text->property("text").toString().contains(QStringLiteral("Quorvel Sender"));
+    }));
+
+    click(QStringLiteral("eulaAgreeButton"));
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    QSettings stored(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    EXPECT_EQ(stored.value(QStringLiteral("app_showEULA")).toString(), QStringLiteral("false"));
+}
+
+TEST_F(UiAppShell, LaterStartGoesStraightHome)
+{
+    storeShowEula(false);
+    start();
+    bool sawLicence = false;
+    ASSERT_TRUE(test::waitFor([&] {
+        sawLicence = sawLicence || find(QStringLiteral("eulaPage"));
+        return shown(QStringLiteral("homePage"));
+    }));
+    EXPECT_FALSE(sawLicence);
+}
+
+TEST_F(UiAppShell, ClosingFromTheLicenceAsksAndCancelKeepsIt)
+{
+    start();
+    ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+    window->close();
+    ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
+    click(QStringLiteral("v3_qa_exit_action_cancel"));
+    ASSERT_TRUE(test::waitFor([&] { return !exitDialogShown(); }));
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(shown(QStringLiteral("eulaPage")));
+
+    click(QStringLiteral("eulaDisagreeButton")); // asks the same way
+    ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
+    click(QStringLiteral("v3_qa_exit_action_exit"));
+    EXPECT_TRUE(test::waitFor([&] { return !window->isVisible(); }));
+}
+
+TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
+{
+    storeShowEula(false);
+    start();
+    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    auto *state = find(QStringLiteral("homePageState"));
+    ASSERT_TRUE(state);
+    ExitRecorder recorder;
+    state->setProperty("presentController", QVariant::fromValue<QObject *>(&recorder));
+    state->setProperty("audioOutputSwitcher", QVariant::fromValue<QObject *>(&recorder));
+    QSignalSpy dialogs(state, SIGNAL(exitDialogRequested()));
+
+    window->close();
+    window->close();
+    ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
+    EXPECT_EQ(dialogs.size(), 1);
+
+    // Escape and a click outside leave it open.
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::qWait(50);
+    EXPECT_TRUE(exitDialogShown());
+
+    // Keyboard only: Tab reaches the close icon, Exit and Cancel, each with its ring.
+    QStringList ringed;
+    for (int i = 0; i < 3; ++i) {
+        QTest::keyClick(window, Qt::Key_Tab);
+        for (const char *name : {"v3_exit_close", "v3_qa_exit_action_exit", "v3_qa_exit_action_cancel"}) {
+            auto *button = find(QString::fromLatin1(name));
+            if (button && button->property("ringVisible").toBool())
+                ringed << QString::fromLatin1(name);
+        }
+    }
+    ringed.sort();
+    EXPECT_EQ(ringed, (QStringList{"v3_exit_close", "v3_qa_exit_action_cancel", "v3_qa_exit_action_exit"}));
+
+    click(QStringLiteral("v3_qa_exit_action_cancel"));
+    ASSERT_TRUE(test::waitFor([&] { return !exitDialogShown(); }));
+    QTest::qWait(150);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(recorder.calls.isEmpty());
+
+    window->close();
+    ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
+    EXPECT_EQ(dialogs.size(), 2);
+    click(QStringLiteral("v3_qa_exit_action_exit"));
+    ASSERT_TRUE(test::waitFor([&] { return !window->isVisible(); }));
+    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd", "restoreDefaultOutput"}));
+}
+
+// Screenshots of every route (and the exit dialog) at text scale 1 and 2, for
+// people to look at; written to the build's artifact folder.
+TEST_F(UiAppShell, ScreenshotsAtTextScaleOneAndTwo)
+{
+    const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    start(600000);
+    QObject *navigation = singleton(*engine, "NavigationService");
+    QObject *textScale = singleton(*engine, "TextScaleProvider");
+    ASSERT_TRUE(navigation && textScale);
+
+    const auto shoot = [&](const QString &name) {
+        QTest::qWait(100);
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+
+    for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
+        QMetaObject::invokeMethod(textScale, "setOptionKey", Q_ARG(QString, option));
+        const QString suffix = option == QLatin1String("normal") ? QStringLiteral("_scale1")
+                                                                  : QStringLiteral("_scale2");
+        QMetaObject::invokeMethod(navigation, "replace", Q_ARG(QVariant, QStringLiteral("/v3splash")));
+        ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_splash_page")));
+        shoot(QStringLiteral("splash") + suffix);
+        QMetaObject::invokeMethod(navigation, "replace", Q_ARG(QVariant, QStringLiteral("/v3eula")));
+        ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+        shoot(QStringLiteral("eula") + suffix);
+        QMetaObject::invokeMethod(navigation, "replace", Q_ARG(QVariant, QStringLiteral("/v3home")));
+        ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+        shoot(QStringLiteral("home") + suffix);
+        window->close();
+        ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
+        shoot(QStringLiteral("exit_dialog") + suffix);
+        click(QStringLiteral("v3_qa_exit_action_cancel"));
+        ASSERT_TRUE(test::waitFor([&] { return !exitDialogShown(); }));
+    }
+}
+
+#include "app_shell_test.moc"

@@ -1,0 +1,107 @@
+#include "test_support.h"
+#include "ui/pages/home_page_state.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+namespace {
+
+// Records the calls the exit procedure makes, with the time of each.
+class CallRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QStringList calls;
+    QElapsedTimer clock;
+    qint64 presentEndAt = -1;
+    qint64 restoreAt = -1;
+
+    CallRecorder() { clock.start(); }
+
+    Q_INVOKABLE void stopPresent() { calls << QStringLiteral("stopPresent"); }
+    Q_INVOKABLE void presentEnd(bool fullReset)
+    {
+        calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
+        presentEndAt = clock.elapsed();
+    }
+    Q_INVOKABLE void restoreDefaultOutput()
+    {
+        calls << QStringLiteral("restoreDefaultOutput");
+        restoreAt = clock.elapsed();
+    }
+};
+
+} // namespace
+
+class UiHomePageState : public ::testing::Test
+{
+protected:
+    CallRecorder recorder;
+    HomePageState state;
+
+    void SetUp() override
+    {
+        state.setPresentController(&recorder);
+        state.setAudioOutputSwitcher(&recorder);
+    }
+};
+
+TEST_F(UiHomePageState, SecondCloseRequestShowsNoSecondDialog)
+{
+    QSignalSpy dialogs(&state, &HomePageState::exitDialogRequested);
+    state.onWindowCloseRequest();
+    state.onWindowCloseRequest();
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(state.exitDialogOpen());
+}
+
+TEST_F(UiHomePageState, CancelKeepsTheWindowAndALaterCloseAsksAgain)
+{
+    QSignalSpy dialogs(&state, &HomePageState::exitDialogRequested);
+    QSignalSpy approved(&state, &HomePageState::closeApproved);
+    state.onWindowCloseRequest();
+    state.answerExitDialog(false);
+    EXPECT_FALSE(state.exitDialogOpen());
+    QTest::qWait(150);
+    EXPECT_EQ(approved.size(), 0);
+    EXPECT_TRUE(recorder.calls.isEmpty());
+
+    state.onWindowCloseRequest();
+    EXPECT_EQ(dialogs.size(), 2);
+}
+
+TEST_F(UiHomePageState, ExitStopsEndsWaitsRestoresThenApproves)
+{
+    QSignalSpy approved(&state, &HomePageState::closeApproved);
+    QStringList callsAtApproval;
+    QObject::connect(&state, &HomePageState::closeApproved,
+                     [&] { callsAtApproval = recorder.calls; });
+    state.onWindowCloseRequest();
+    state.answerExitDialog(true);
+    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
+
+    // Requests while the procedure runs are refused.
+    QSignalSpy dialogs(&state, &HomePageState::exitDialogRequested);
+    state.onWindowCloseRequest();
+    EXPECT_EQ(dialogs.size(), 0);
+
+    ASSERT_TRUE(test::waitFor([&] { return approved.size() == 1; }, 2000));
+    EXPECT_EQ(callsAtApproval, (QStringList{"stopPresent", "presentEnd", "restoreDefaultOutput"}));
+    EXPECT_GE(recorder.restoreAt - recorder.presentEndAt, HomePageState::kRestoreDelayMs);
+    EXPECT_FALSE(state.exitDialogOpen());
+}
+
+TEST_F(UiHomePageState, ExitWithoutAudioSwitcherStillCloses)
+{
+    state.setAudioOutputSwitcher(nullptr);
+    QSignalSpy approved(&state, &HomePageState::closeApproved);
+    state.onWindowCloseRequest();
+    state.answerExitDialog(true);
+    ASSERT_TRUE(test::waitFor([&] { return approved.size() == 1; }, 2000));
+    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
+}
+
+#include "home_page_state_test.moc"
