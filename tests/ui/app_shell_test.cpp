@@ -1,11 +1,14 @@
 // The whole main window from start to quit, on the offscreen platform.
+#include "app/app_identity.h"
 #include "app/preferences.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSettings>
@@ -14,6 +17,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 using namespace quorvel;
@@ -34,10 +38,11 @@ public:
     Q_INVOKABLE void restoreDefaultOutput() { calls << QStringLiteral("restoreDefaultOutput"); }
 };
 
-QObject *singleton(QQmlEngine &engine, const char *name)
+// A singleton of the module, as the root component sees it.
+QObject *singleton(QObject *root, const QString &name)
 {
-    const int id = qmlTypeId("Quorvel", 1, 0, name);
-    return id < 0 ? nullptr : engine.singletonInstance<QObject *>(id);
+    QQmlExpression expression(qmlContext(root), root, name);
+    return expression.evaluate().value<QObject *>();
 }
 
 } // namespace
@@ -64,6 +69,7 @@ protected:
 
     void start(int splashDelayMs = 50)
     {
+        EulaPreference::instance().load(); // as start-up does
         engine = std::make_unique<QQmlApplicationEngine>();
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
         engine->setInitialProperties({{QStringLiteral("splashDelayMs"), splashDelayMs}});
@@ -80,10 +86,12 @@ protected:
         return window->findChild<T *>(name);
     }
 
+    // A page replaced a moment ago may linger hidden until deleted.
     bool shown(const QString &name) const
     {
-        auto *item = find<QQuickItem>(name);
-        return item && item->isVisible();
+        const auto items = window->findChildren<QQuickItem *>(name);
+        return std::any_of(items.begin(), items.end(),
+                           [](QQuickItem *item) { return item->isVisible(); });
     }
 
     bool waitForPage(const QString &name) { return test::waitFor([&] { return shown(name); }); }
@@ -105,7 +113,7 @@ protected:
 
 TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(shown(QStringLiteral("v3_qa_splash_page")));
     ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
     ASSERT_TRUE(test::waitFor([&] {
@@ -122,7 +130,7 @@ TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
 TEST_F(UiAppShell, LaterStartGoesStraightHome)
 {
     storeShowEula(false);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     bool sawLicence = false;
     ASSERT_TRUE(test::waitFor([&] {
         sawLicence = sawLicence || find(QStringLiteral("eulaPage"));
@@ -133,7 +141,7 @@ TEST_F(UiAppShell, LaterStartGoesStraightHome)
 
 TEST_F(UiAppShell, ClosingFromTheLicenceAsksAndCancelKeepsIt)
 {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
     window->close();
     ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
@@ -151,7 +159,7 @@ TEST_F(UiAppShell, ClosingFromTheLicenceAsksAndCancelKeepsIt)
 TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
 {
     storeShowEula(false);
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
     auto *state = find(QStringLiteral("homePageState"));
     ASSERT_TRUE(state);
@@ -204,9 +212,9 @@ TEST_F(UiAppShell, ScreenshotsAtTextScaleOneAndTwo)
 {
     const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
     ASSERT_TRUE(QDir().mkpath(folder));
-    start(600000);
-    QObject *navigation = singleton(*engine, "NavigationService");
-    QObject *textScale = singleton(*engine, "TextScaleProvider");
+    ASSERT_NO_FATAL_FAILURE(start(600000));
+    QObject *navigation = singleton(window, QStringLiteral("NavigationService"));
+    QObject *textScale = singleton(window, QStringLiteral("TextScaleProvider"));
     ASSERT_TRUE(navigation && textScale);
 
     const auto shoot = [&](const QString &name) {

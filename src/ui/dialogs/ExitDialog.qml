@@ -89,30 +89,39 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
+    footer: Item {
+        implicitHeight: actions.implicitHeight + 24
+        implicitWidth: actions.implicitWidth + 48
 
-        Item { Layout.fillWidth: true }
+        RowLayout {
+            id: actions
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.leftMargin: 24
+            anchors.rightMargin: 24
+            spacing: 8
 
-        DialogActionButton {
-            id: exitButton
-            automationId: "v3_qa_exit_action_exit"
-            semanticLabel: "Exit"
-            text: "Exit"
-            backgroundColor: "transparent"
-            labelColor: AppStyle.focusRing
-            onPressed: dialog.answer(true)
+            Item { Layout.fillWidth: true }
+
+            DialogActionButton {
+                id: exitButton
+                automationId: "v3_qa_exit_action_exit"
+                semanticLabel: "Exit"
+                text: "Exit"
+                backgroundColor: "transparent"
+                labelColor: AppStyle.focusRing
+                onPressed: dialog.answer(true)
+            }
+
+            DialogActionButton {
+                id: cancelButton
+                automationId: "v3_qa_exit_action_cancel"
+                semanticLabel: "Cancel"
+                text: "Cancel"
+                onPressed: dialog.answer(false)
+            }
         }
-
-        DialogActionButton {
-            id: cancelButton
-            automationId: "v3_qa_exit_action_cancel"
-            semanticLabel: "Cancel"
-            text: "Cancel"
-            onPressed: dialog.answer(false)
-        }
-
-        Item { Layout.preferredWidth: 16 }
     }
 
     onOpened: cancelButton.forceActiveFocus()

@@ -9,8 +9,8 @@ Page {
     id: page
 
     // The agreement text, read whole; empty until it has loaded (or when it fails).
-    property url eulaSource: "qrc:/assets/Tessavine-Quorvel-EULA-20241115.txt"
-    property string eulaText: ""
+    readonly property alias eulaText: eulaState.eulaText
+    readonly property alias eulaState: eulaState
     readonly property alias exitDialog: exitDialog
 
     objectName: "eulaPage"
@@ -19,14 +19,8 @@ Page {
         color: AppStyle.scaffoldBackground
     }
 
-    function loadEulaText() {
-        const request = new XMLHttpRequest()
-        request.onreadystatechange = () => {
-            if (request.readyState === XMLHttpRequest.DONE)
-                page.eulaText = request.responseText || ""
-        }
-        request.open("GET", eulaSource)
-        request.send()
+    EulaPageState {
+        id: eulaState
     }
 
     function onAccept() {
@@ -44,7 +38,7 @@ Page {
 
     Component.onCompleted: {
         WindowCloseFacility.registerHandler(confirmWindowClose)
-        loadEulaText()
+        eulaState.loadEulaText()
     }
 
     WallpaperBackground {
