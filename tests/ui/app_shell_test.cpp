@@ -1,6 +1,7 @@
 // The whole main window from start to quit, on the offscreen platform.
 #include "app/app_identity.h"
 #include "app/preferences.h"
+#include "fake_audio_switcher.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -24,7 +25,7 @@ using namespace quorvel;
 
 namespace {
 
-// Stands for the presentation controller and the audio output switcher.
+// Stands for the presentation controller.
 class ExitRecorder : public QObject
 {
     Q_OBJECT
@@ -35,7 +36,6 @@ public:
     {
         calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
     }
-    Q_INVOKABLE void restoreDefaultOutput() { calls << QStringLiteral("restoreDefaultOutput"); }
 };
 
 // A singleton of the module, as the root component sees it.
@@ -77,6 +77,7 @@ protected:
         ASSERT_EQ(engine->rootObjects().size(), 1);
         window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
         ASSERT_TRUE(window);
+        window->show(); // as start-up does
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
@@ -115,14 +116,14 @@ TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
 {
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(shown(QStringLiteral("v3_qa_splash_page")));
-    ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_eula_page")));
     ASSERT_TRUE(test::waitFor([&] {
         auto *text = find(QStringLiteral("eulaText"));
         return text && text->property("text").toString().contains(QStringLiteral("Quorvel Sender"));
     }));
 
     click(QStringLiteral("eulaAgreeButton"));
-    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_home_page")));
     QSettings stored(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("app_showEULA")).toString(), QStringLiteral("false"));
 }
@@ -133,8 +134,8 @@ TEST_F(UiAppShell, LaterStartGoesStraightHome)
     ASSERT_NO_FATAL_FAILURE(start());
     bool sawLicence = false;
     ASSERT_TRUE(test::waitFor([&] {
-        sawLicence = sawLicence || find(QStringLiteral("eulaPage"));
-        return shown(QStringLiteral("homePage"));
+        sawLicence = sawLicence || find(QStringLiteral("v3_qa_eula_page"));
+        return shown(QStringLiteral("v3_qa_home_page"));
     }));
     EXPECT_FALSE(sawLicence);
 }
@@ -142,13 +143,13 @@ TEST_F(UiAppShell, LaterStartGoesStraightHome)
 TEST_F(UiAppShell, ClosingFromTheLicenceAsksAndCancelKeepsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_eula_page")));
     window->close();
     ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
     click(QStringLiteral("v3_qa_exit_action_cancel"));
     ASSERT_TRUE(test::waitFor([&] { return !exitDialogShown(); }));
     EXPECT_TRUE(window->isVisible());
-    EXPECT_TRUE(shown(QStringLiteral("eulaPage")));
+    EXPECT_TRUE(shown(QStringLiteral("v3_qa_eula_page")));
 
     click(QStringLiteral("eulaDisagreeButton")); // asks the same way
     ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
@@ -160,12 +161,13 @@ TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
 {
     storeShowEula(false);
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+    ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_home_page")));
     auto *state = find(QStringLiteral("homePageState"));
     ASSERT_TRUE(state);
     ExitRecorder recorder;
+    test::FakeAudioSwitcher audio;
     state->setProperty("presentController", QVariant::fromValue<QObject *>(&recorder));
-    state->setProperty("audioOutputSwitcher", QVariant::fromValue<QObject *>(&recorder));
+    state->setProperty("audioOutputSwitcher", QVariant::fromValue<QObject *>(&audio));
     QSignalSpy dialogs(state, SIGNAL(exitDialogRequested()));
 
     window->close();
@@ -197,13 +199,15 @@ TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
     QTest::qWait(150);
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(recorder.calls.isEmpty());
+    EXPECT_EQ(audio.restores, 0);
 
     window->close();
     ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
     EXPECT_EQ(dialogs.size(), 2);
     click(QStringLiteral("v3_qa_exit_action_exit"));
     ASSERT_TRUE(test::waitFor([&] { return !window->isVisible(); }));
-    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd", "restoreDefaultOutput"}));
+    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
+    EXPECT_EQ(audio.restores, 1);
 }
 
 // Screenshots of every route (and the exit dialog) at text scale 1 and 2, for
@@ -232,10 +236,10 @@ TEST_F(UiAppShell, ScreenshotsAtTextScaleOneAndTwo)
         ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_splash_page")));
         shoot(QStringLiteral("splash") + suffix);
         QMetaObject::invokeMethod(navigation, "replace", Q_ARG(QVariant, QStringLiteral("/v3eula")));
-        ASSERT_TRUE(waitForPage(QStringLiteral("eulaPage")));
+        ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_eula_page")));
         shoot(QStringLiteral("eula") + suffix);
         QMetaObject::invokeMethod(navigation, "replace", Q_ARG(QVariant, QStringLiteral("/v3home")));
-        ASSERT_TRUE(waitForPage(QStringLiteral("homePage")));
+        ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_home_page")));
         shoot(QStringLiteral("home") + suffix);
         window->close();
         ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));

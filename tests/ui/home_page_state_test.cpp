@@ -1,3 +1,4 @@
+#include "fake_audio_switcher.h"
 #include "test_support.h"
 #include "ui/pages/home_page_state.h"
 
@@ -9,7 +10,7 @@ using namespace quorvel;
 
 namespace {
 
-// Records the calls the exit procedure makes, with the time of each.
+// Stands for the presentation controller: records the calls, with the time of each.
 class CallRecorder : public QObject
 {
     Q_OBJECT
@@ -17,7 +18,6 @@ public:
     QStringList calls;
     QElapsedTimer clock;
     qint64 presentEndAt = -1;
-    qint64 restoreAt = -1;
 
     CallRecorder() { clock.start(); }
 
@@ -27,11 +27,6 @@ public:
         calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
         presentEndAt = clock.elapsed();
     }
-    Q_INVOKABLE void restoreDefaultOutput()
-    {
-        calls << QStringLiteral("restoreDefaultOutput");
-        restoreAt = clock.elapsed();
-    }
 };
 
 } // namespace
@@ -40,12 +35,14 @@ class UiHomePageState : public ::testing::Test
 {
 protected:
     CallRecorder recorder;
+    test::FakeAudioSwitcher audio;
     HomePageState state;
 
     void SetUp() override
     {
+        audio.clock = &recorder.clock;
         state.setPresentController(&recorder);
-        state.setAudioOutputSwitcher(&recorder);
+        state.setAudioOutputSwitcher(&audio);
     }
 };
 
@@ -68,6 +65,7 @@ TEST_F(UiHomePageState, CancelKeepsTheWindowAndALaterCloseAsksAgain)
     QTest::qWait(150);
     EXPECT_EQ(approved.size(), 0);
     EXPECT_TRUE(recorder.calls.isEmpty());
+    EXPECT_EQ(audio.restores, 0);
 
     state.onWindowCloseRequest();
     EXPECT_EQ(dialogs.size(), 2);
@@ -75,23 +73,27 @@ TEST_F(UiHomePageState, CancelKeepsTheWindowAndALaterCloseAsksAgain)
 
 TEST_F(UiHomePageState, ExitStopsEndsWaitsRestoresThenApproves)
 {
+    audio.finishAtOnce = false;
     QSignalSpy approved(&state, &HomePageState::closeApproved);
-    QStringList callsAtApproval;
-    QObject::connect(&state, &HomePageState::closeApproved,
-                     [&] { callsAtApproval = recorder.calls; });
     state.onWindowCloseRequest();
     state.answerExitDialog(true);
     EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
+    EXPECT_EQ(audio.restores, 0);
 
     // Requests while the procedure runs are refused.
     QSignalSpy dialogs(&state, &HomePageState::exitDialogRequested);
     state.onWindowCloseRequest();
     EXPECT_EQ(dialogs.size(), 0);
 
-    ASSERT_TRUE(test::waitFor([&] { return approved.size() == 1; }, 2000));
-    EXPECT_EQ(callsAtApproval, (QStringList{"stopPresent", "presentEnd", "restoreDefaultOutput"}));
-    EXPECT_GE(recorder.restoreAt - recorder.presentEndAt, HomePageState::kRestoreDelayMs);
+    ASSERT_TRUE(test::waitFor([&] { return audio.restores == 1; }, 2000));
+    EXPECT_GE(audio.restoredAt - recorder.presentEndAt, HomePageState::kRestoreDelayMs);
+    // The window waits for the restore to finish.
+    QTest::qWait(50);
+    EXPECT_EQ(approved.size(), 0);
+    audio.pendingDone();
+    EXPECT_EQ(approved.size(), 1);
     EXPECT_FALSE(state.exitDialogOpen());
+    EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
 }
 
 TEST_F(UiHomePageState, ExitWithoutAudioSwitcherStillCloses)

@@ -51,12 +51,14 @@ Dialog {
                 Keys.onReturnPressed: dialog.answer(false)
                 Keys.onEnterPressed: dialog.answer(false)
                 background: Item {}
-                contentItem: Image {
-                    source: "qrc:/assets/images/ic_close.svg"
-                    sourceSize: Qt.size(24, 24)
-                    fillMode: Image.Pad
-                    width: 12
-                    height: 12
+                contentItem: Item {
+                    Image {
+                        anchors.centerIn: parent
+                        width: 12
+                        height: 12
+                        sourceSize: Qt.size(24, 24)
+                        source: "qrc:/assets/images/ic_close.svg"
+                    }
                 }
             }
         }

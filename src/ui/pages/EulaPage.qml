@@ -13,7 +13,7 @@ Page {
     readonly property alias eulaState: eulaState
     readonly property alias exitDialog: exitDialog
 
-    objectName: "eulaPage"
+    objectName: "v3_qa_eula_page"
 
     background: Rectangle {
         color: AppStyle.scaffoldBackground
@@ -24,11 +24,13 @@ Page {
     }
 
     function onAccept() {
+        EventTracker.track("click_eula", "system", {}, "accept")
         EulaPreference.accept()
         NavigationService.replace("/v3home")
     }
 
     function onDecline() {
+        EventTracker.track("click_eula", "system", {}, "decline")
         WindowCloseFacility.closeWindow()
     }
 

@@ -12,7 +12,7 @@ Page {
     readonly property alias scaffold: scaffold
     readonly property alias exitDialog: exitDialog
 
-    objectName: "homePage"
+    objectName: "v3_qa_home_page"
 
     background: Rectangle {
         color: AppStyle.scaffoldBackground

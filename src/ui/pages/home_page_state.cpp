@@ -1,33 +1,18 @@
 #include "ui/pages/home_page_state.h"
 
 #include "app/logging.h"
+#include "app/startup_services.h"
+#include "media/plugins/audio_output_switcher.h"
 
 #include <QMetaObject>
 #include <QTimer>
 
 namespace quorvel {
 
-namespace {
-QPointer<QObject> &appSwitcherSlot()
+HomePageState::HomePageState(QObject *parent) : QObject(parent)
 {
-    static QPointer<QObject> slot;
-    return slot;
-}
-} // namespace
-
-HomePageState::HomePageState(QObject *parent)
-    : QObject(parent), m_audioSwitcher(appAudioOutputSwitcher())
-{
-}
-
-void HomePageState::setAppAudioOutputSwitcher(QObject *switcher)
-{
-    appSwitcherSlot() = switcher;
-}
-
-QObject *HomePageState::appAudioOutputSwitcher()
-{
-    return appSwitcherSlot();
+    if (AppObjects *objects = AppObjects::current())
+        m_audioSwitcher = objects->audioOutputSwitcher();
 }
 
 void HomePageState::setPresentController(QObject *controller)
@@ -74,8 +59,9 @@ void HomePageState::answerExitDialog(bool exit)
 }
 
 namespace {
-// The collaborators are reached through their meta-objects, so the shell depends
-// on their names only. A missing method is logged and the procedure goes on.
+// The presentation controller is reached through its meta-object, so a stand-in
+// with the same methods serves as well. A missing method is logged and the
+// procedure goes on.
 void reportMissing(bool called, const char *method)
 {
     if (!called)
@@ -91,22 +77,28 @@ void HomePageState::shutDownForExit()
     if (m_presentController) {
         reportMissing(QMetaObject::invokeMethod(m_presentController, "stopPresent"), "stopPresent");
         // Full reset off: the window is about to close, the page need not go back.
-        const bool typed = m_presentController->metaObject()->indexOfMethod("presentEnd(bool)") >= 0;
-        reportMissing(typed ? QMetaObject::invokeMethod(m_presentController, "presentEnd",
-                                                        Q_ARG(bool, false))
-                            : QMetaObject::invokeMethod(m_presentController, "presentEnd",
-                                                        Q_ARG(QVariant, QVariant(false))),
+        reportMissing(QMetaObject::invokeMethod(m_presentController, "presentEnd", Q_ARG(bool, false)),
                       "presentEnd");
     }
-    QTimer::singleShot(kRestoreDelayMs, this, &HomePageState::finishShutDown);
+    QTimer::singleShot(kRestoreDelayMs, this, &HomePageState::restoreAudioOutput);
+}
+
+void HomePageState::restoreAudioOutput()
+{
+    auto *switcher = qobject_cast<AudioOutputSwitcher *>(m_audioSwitcher.data());
+    if (!switcher) {
+        finishShutDown();
+        return;
+    }
+    QPointer<HomePageState> self(this);
+    switcher->restoreDefaultOutput([self] {
+        if (self)
+            self->finishShutDown();
+    });
 }
 
 void HomePageState::finishShutDown()
 {
-    if (m_audioSwitcher) {
-        reportMissing(QMetaObject::invokeMethod(m_audioSwitcher, "restoreDefaultOutput"),
-                      "restoreDefaultOutput");
-    }
     m_shuttingDown = false;
     Q_EMIT shuttingDownChanged();
     setDialogOpen(false);

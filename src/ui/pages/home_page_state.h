@@ -19,7 +19,8 @@ class HomePageState : public QObject
     // Needs stopPresent() and presentEnd(bool); the app-wide PresentController.
     Q_PROPERTY(QObject *presentController READ presentController WRITE setPresentController
                    NOTIFY presentControllerChanged)
-    // Needs restoreDefaultOutput(); may be null when the platform has no switcher.
+    // The app's AudioOutputSwitcher; taken from the app-wide objects when the page
+    // is made. Anything else (or null) has no output to restore.
     Q_PROPERTY(QObject *audioOutputSwitcher READ audioOutputSwitcher WRITE
                    setAudioOutputSwitcher NOTIFY audioOutputSwitcherChanged)
     Q_PROPERTY(bool exitDialogOpen READ exitDialogOpen NOTIFY exitDialogOpenChanged)
@@ -30,11 +31,6 @@ public:
     static constexpr int kRestoreDelayMs = 100;
 
     explicit HomePageState(QObject *parent = nullptr);
-
-    // The switcher that start-up provides for the whole program, or null. The home
-    // page takes it once, when it is created.
-    static void setAppAudioOutputSwitcher(QObject *switcher);
-    static QObject *appAudioOutputSwitcher();
 
     QObject *presentController() const { return m_presentController; }
     void setPresentController(QObject *controller);
@@ -59,6 +55,7 @@ Q_SIGNALS:
 
 private:
     void shutDownForExit();
+    void restoreAudioOutput();
     void finishShutDown();
     void setDialogOpen(bool open);
 
