@@ -46,7 +46,7 @@ Dialog {
                 implicitWidth: 28
                 implicitHeight: 28
                 focusPolicy: Qt.StrongFocus
-                Accessible.name: "close"
+                Accessible.name: Texts.v3_lbl_v3_exit_close
                 onClicked: dialog.answer(false)
                 Keys.onReturnPressed: dialog.answer(false)
                 Keys.onEnterPressed: dialog.answer(false)
@@ -71,7 +71,7 @@ Dialog {
             anchors.right: parent.right
             anchors.leftMargin: 40
             anchors.rightMargin: 40
-            text: "Do you really want to quit?"
+            text: Texts.v3_exit_title
             pixelSize: 24
             weight: Font.Bold
             horizontalAlignment: Text.AlignHCenter
@@ -109,8 +109,8 @@ Dialog {
             DialogActionButton {
                 id: exitButton
                 automationId: "v3_qa_exit_action_exit"
-                semanticLabel: "Exit"
-                text: "Exit"
+                semanticLabel: Texts.v3_lbl_exit_action_exit
+                text: Texts.v3_exit_action_exit
                 backgroundColor: "transparent"
                 labelColor: AppStyle.focusRing
                 onPressed: dialog.answer(true)
@@ -119,8 +119,8 @@ Dialog {
             DialogActionButton {
                 id: cancelButton
                 automationId: "v3_qa_exit_action_cancel"
-                semanticLabel: "Cancel"
-                text: "Cancel"
+                semanticLabel: Texts.v3_lbl_exit_action_cancel
+                text: Texts.v3_exit_action_cancel
                 onPressed: dialog.answer(false)
             }
         }

@@ -65,7 +65,7 @@ Page {
             AppText {
                 Layout.fillWidth: true
                 Layout.margins: 24
-                text: "End-User License Agreement"
+                text: Texts.v3_eula_title
                 pixelSize: 20
                 weight: Font.DemiBold
                 color: AppStyle.eulaTitle
@@ -89,7 +89,7 @@ Page {
                 AppText {
                     anchors.centerIn: parent
                     visible: page.eulaText === ""
-                    text: "End-User License Agreement"
+                    text: Texts.v3_eula_title
                     pixelSize: 16
                 }
 
@@ -127,7 +127,7 @@ Page {
 
                 FocusRingButton {
                     objectName: "eulaDisagreeButton"
-                    semanticLabel: "Disagree"
+                    semanticLabel: Texts.v3_eula_disagree
 
                     Button {
                         id: disagree
@@ -146,7 +146,7 @@ Page {
                             border.color: AppStyle.primary
                         }
                         contentItem: AppText {
-                            text: "Disagree"
+                            text: Texts.v3_eula_disagree
                             pixelSize: 16
                             weight: Font.Medium
                             color: AppStyle.primary
@@ -158,7 +158,7 @@ Page {
 
                 FocusRingButton {
                     objectName: "eulaAgreeButton"
-                    semanticLabel: "Agree"
+                    semanticLabel: Texts.v3_eula_agree
 
                     Button {
                         id: agree
@@ -175,7 +175,7 @@ Page {
                             color: AppStyle.primary
                         }
                         contentItem: AppText {
-                            text: "Agree"
+                            text: Texts.v3_eula_agree
                             pixelSize: 16
                             weight: Font.Medium
                             color: "white"
