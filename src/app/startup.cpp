@@ -207,6 +207,9 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
     runGuarded([&] {
         m_appObjects = std::make_unique<AppObjects>(services, this);
         AppObjects::setCurrent(m_appObjects.get());
+        // Made now rather than on first lookup: making it puts back a sound
+        // output that a crashed or killed earlier run left on the virtual device.
+        m_appObjects->audioOutputSwitcher();
         m_config = new AppConfig(flavor, appVersion, profiles, AppConfig::kReceiverServicePort,
                                  deploymentSettings(m_env.deploymentConfig).feedbackFormUrl, this);
         AppConfig::setCurrent(m_config);

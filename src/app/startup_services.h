@@ -78,7 +78,8 @@ public:
 // The services main() uses.
 std::unique_ptr<StartupServices> defaultStartupServices();
 
-// The app-wide objects of the UI tree, each made on its first lookup and kept
+// The app-wide objects of the UI tree, each made on its first lookup (the
+// start-up looks the audio switcher up itself, at launch) and kept
 // for the program's life.
 class AppObjects
 {

@@ -293,6 +293,7 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
         "loadEncoderProfiles [--profiles p.json] ice=0 overlay=1 store=1",
         "startScreenStateService",
         "startConnectivityMonitor config=0",
+        "createAudioOutputSwitcher",
     };
     EXPECT_EQ(rec.calls, expected);
 
@@ -320,12 +321,18 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     const QRect area = window->screen()->availableGeometry();
     EXPECT_EQ(window->position(), area.topLeft() + QPoint((area.width() - 640) / 2, (area.height() - 480) / 2));
 
-    // The app-wide objects are made on first lookup, once.
+    // The audio switcher is made during the start-up (its making restores a
+    // sound output an unclean exit left behind); the other app-wide objects
+    // on first lookup. Each once.
     ASSERT_NE(AppObjects::current(), nullptr);
+    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 1);
+    QObject *switcher = AppObjects::current()->audioOutputSwitcher();
+    EXPECT_EQ(AppObjects::current()->audioOutputSwitcher(), switcher);
+    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 1);
+    EXPECT_EQ(rec.calls.count("createRtcSender"), 0);
     QObject *sender = AppObjects::current()->rtcSender();
     EXPECT_EQ(AppObjects::current()->rtcSender(), sender);
     EXPECT_EQ(rec.calls.count("createRtcSender"), 1);
-    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 0);
 }
 
 TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)
