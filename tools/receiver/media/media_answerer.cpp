@@ -6,6 +6,7 @@
 
 #include <gst/gst.h>
 #include <gst/sdp/sdp.h>
+#include <gst/video/video.h>
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
@@ -41,6 +42,7 @@ struct MediaAnswerer::Engine {
     std::atomic<int> audio{0};
     std::atomic<bool> dropped{false};
     bool dropProbes = false;
+    std::function<void(const DecodedFrame &)> frameHook; // fixed before the pipeline starts
 
     using Ptr = std::shared_ptr<Engine>;
     static Ptr &of(gpointer data) { return *static_cast<Ptr *>(data); }
@@ -73,7 +75,26 @@ struct MediaAnswerer::Engine {
         });
     }
 
-    static GstPadProbeReturn countFrame(GstPad *pad, GstPadProbeInfo *, gpointer data)
+    static void handOver(const std::function<void(const DecodedFrame &)> &hook, GstCaps *caps, GstBuffer *buffer)
+    {
+        GstVideoInfo info;
+        if (!buffer || !gst_video_info_from_caps(&info, caps) || GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_I420)
+            return;
+        GstVideoFrame frame;
+        if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+            return;
+        DecodedFrame decoded;
+        decoded.width = GST_VIDEO_FRAME_WIDTH(&frame);
+        decoded.height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        for (int plane = 0; plane < 3; ++plane) {
+            decoded.planes[plane] = static_cast<const unsigned char *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+            decoded.strides[plane] = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+        }
+        hook(decoded);
+        gst_video_frame_unmap(&frame);
+    }
+
+    static GstPadProbeReturn countFrame(GstPad *pad, GstPadProbeInfo *info, gpointer data)
     {
         auto *engine = static_cast<Engine *>(data);
         if (GstCaps *caps = gst_pad_get_current_caps(pad)) {
@@ -83,6 +104,8 @@ struct MediaAnswerer::Engine {
             gst_structure_get_int(s, "height", &h);
             engine->width = w;
             engine->height = h;
+            if (engine->frameHook)
+                handOver(engine->frameHook, caps, GST_PAD_PROBE_INFO_BUFFER(info));
             gst_caps_unref(caps);
         }
         ++engine->frames;
@@ -320,6 +343,7 @@ void MediaAnswerer::onOffer(const std::string &sdp)
         return;
     }
     auto &e = *m_engine;
+    e.frameHook = onDecodedFrame;
     e.pipeline = gst_pipeline_new("receiver");
     e.webrtc = gst_element_factory_make("webrtcbin", "answerer");
     gst_bin_add(GST_BIN(e.pipeline), e.webrtc);

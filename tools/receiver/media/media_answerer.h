@@ -34,6 +34,17 @@ public:
     explicit MediaAnswerer(Options options, QObject *parent = nullptr);
     ~MediaAnswerer() override;
 
+    // A decoded picture in I420 (planes Y, U, V), valid during the call only.
+    struct DecodedFrame {
+        int width = 0;
+        int height = 0;
+        const unsigned char *planes[3] = {};
+        int strides[3] = {};
+    };
+    // When set before the offer arrives: called on a streaming thread with
+    // every decoded video frame (tests and measurements look at the pixels).
+    std::function<void(const DecodedFrame &frame)> onDecodedFrame;
+
     // One "present-signal" data object: offer or candidate.
     void handlePresentSignal(const nlohmann::ordered_json &data);
     std::function<void(const nlohmann::ordered_json &data)> sendPresentSignal;
