@@ -1,0 +1,534 @@
+// The media measurement rig's program, one role per process (run-latency-rig
+// starts them, each in its own network namespace where it matters):
+//
+//   quorvel-media-rig scene
+//       Draws a moving test scene over the whole X screen, with the clock
+//       barcode in the top-left corner redrawn every millisecond.
+//   quorvel-media-rig receive <address> <port> <seconds>
+//       The reference receiver's answerer behind a small TCP signalling link.
+//       Reads the barcode from every decoded frame, measures for <seconds>
+//       after the first frame, then asks for a lower quality and times its
+//       arrival; prints one JSON line with every figure.
+//   quorvel-media-rig send ours|bare <receiver address> <port> <local address>
+//       The sender under test: "ours" is the program's sender session sharing
+//       screen 0; "bare" is a plain webrtcbin + x264 pipeline description (the
+//       one a gst-launch-1.0 line would take, printed on stderr) with only the
+//       offer/answer glue webrtcbin needs. Reports its CPU use to the receiver.
+//
+// Signalling between the two: newline-separated JSON objects over TCP.
+
+#include "barcode.h"
+#include "media/capture/x11_capture_source.h"
+#include "media/media_answerer.h"
+#include "media/rtc/rtc_sender.h"
+#include "media/rtc/rtc_session.h"
+#include "present_signal_json.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QGuiApplication>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+#include <nice/agent.h>
+#include <nlohmann/json.hpp>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+#include <thread>
+
+#include <X11/Xlib.h> // last: its macros clash with Qt's
+
+using Json = nlohmann::ordered_json;
+using namespace quorvel;
+using namespace quorvel::bench;
+
+namespace {
+
+// ---- signalling link -------------------------------------------------------
+
+class Link
+{
+public:
+    std::function<void(const Json &)> onMessage;
+    std::function<void()> onClosed;
+
+    void attach(QTcpSocket *socket)
+    {
+        m_socket = socket;
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this] {
+            while (m_socket->canReadLine()) {
+                const QByteArray line = m_socket->readLine().trimmed();
+                const Json message = Json::parse(line.constData(), nullptr, false);
+                if (!message.is_discarded() && onMessage)
+                    onMessage(message);
+            }
+        });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this] {
+            if (onClosed)
+                onClosed();
+        });
+    }
+    void send(const Json &message)
+    {
+        if (m_socket)
+            m_socket->write(QByteArray::fromStdString(message.dump() + "\n"));
+    }
+
+private:
+    QTcpSocket *m_socket = nullptr;
+};
+
+int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// ---- scene -------------------------------------------------------------------
+
+int runScene()
+{
+    XInitThreads();
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::cerr << "scene: no X display\n";
+        return 1;
+    }
+    const int screen = DefaultScreen(display);
+    const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(display, screen);
+    const Window window = XCreateWindow(display, RootWindow(display, screen), 0, 0, width, height, 0,
+                                        CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    XMapRaised(display, window);
+    const int codeWidth = kBarcodeBits * kBlock, codeHeight = 2 * kBlock;
+    const Pixmap code = XCreatePixmap(display, window, codeWidth, codeHeight, DefaultDepth(display, screen));
+    const GC gc = XCreateGC(display, window, 0, nullptr);
+    const unsigned long colours[] = {0xe04040, 0x40c040, 0x4060e0, 0xe0c040, 0x40c0c0};
+    timespec next{};
+    clock_gettime(CLOCK_MONOTONIC, &next);
+    for (uint64_t tick = 0;; ++tick) {
+        // The barcode: drawn into the pixmap, shown with one copy (two fills tear).
+        const uint32_t value = wallClockMs();
+        XSetForeground(display, gc, BlackPixel(display, screen));
+        XFillRectangle(display, code, gc, 0, 0, codeWidth, codeHeight);
+        XSetForeground(display, gc, WhitePixel(display, screen));
+        for (int bit = 0; bit < kBarcodeBits; ++bit) {
+            const bool one = (value >> (kBarcodeBits - 1 - bit)) & 1u;
+            XFillRectangle(display, code, gc, bit * kBlock, one ? 0 : kBlock, kBlock, kBlock);
+        }
+        XCopyArea(display, code, window, gc, 0, 0, codeWidth, codeHeight, 0, 0);
+        // The moving part, about 30 times a second: bars sliding across the rest.
+        if (tick % 33 == 0) {
+            const int frame = int(tick / 33);
+            const int top = codeHeight + kBlock;
+            XSetForeground(display, gc, 0x202020);
+            XFillRectangle(display, window, gc, 0, top, width, height - top);
+            for (int bar = 0; bar < 5; ++bar) {
+                XSetForeground(display, gc, colours[bar]);
+                const int x = (frame * (7 + 3 * bar) + bar * width / 5) % width;
+                XFillRectangle(display, window, gc, x, top + bar * (height - top) / 5, width / 8,
+                               (height - top) / 5);
+            }
+        }
+        XFlush(display);
+        next.tv_nsec += 1000000;
+        if (next.tv_nsec >= 1000000000) {
+            next.tv_nsec -= 1000000000;
+            ++next.tv_sec;
+        }
+        clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &next, nullptr);
+    }
+}
+
+// ---- receiver ----------------------------------------------------------------
+
+struct Percentiles {
+    double p50 = 0, p95 = 0, p99 = 0;
+    size_t samples = 0;
+};
+
+Percentiles percentiles(std::vector<int> values)
+{
+    // The first 20 % is the warm-up.
+    values.erase(values.begin(), values.begin() + values.size() / 5);
+    Percentiles result;
+    result.samples = values.size();
+    if (values.empty())
+        return result;
+    std::sort(values.begin(), values.end());
+    const auto at = [&](double q) { return double(values[std::min(values.size() - 1, size_t(q * values.size()))]); };
+    result.p50 = at(0.50);
+    result.p95 = at(0.95);
+    result.p99 = at(0.99);
+    return result;
+}
+
+int runReceiver(const QString &address, quint16 port, int seconds)
+{
+    receiver::MediaAnswerer answerer({{address}, false});
+    QTcpServer server;
+    Link link;
+    std::mutex lock;
+    std::vector<int> latencies;
+    std::atomic<bool> measuring{false};
+    std::atomic<int64_t> firstFrameAt{0}, qualityArrivedAt{0};
+    std::atomic<int> screenWidth{0}, qualityWidth{0}, unreadable{0};
+    int64_t shareAt = 0, qualityAskedAt = 0;
+    bool bare = false;
+    Json result;
+
+    answerer.onDecodedFrame = [&](const receiver::MediaAnswerer::DecodedFrame &frame) {
+        const int64_t now = nowMs();
+        int64_t expected = 0;
+        firstFrameAt.compare_exchange_strong(expected, now);
+        if (qualityWidth && frame.width == qualityWidth && !qualityArrivedAt)
+            qualityArrivedAt = now;
+        if (!measuring || !screenWidth)
+            return;
+        const auto code = readBarcode(frame.planes[0], frame.strides[0], frame.width, frame.height,
+                                      double(frame.width) / screenWidth);
+        if (!code) {
+            ++unreadable;
+            return;
+        }
+        std::lock_guard<std::mutex> guard(lock);
+        latencies.push_back(int32_t(wallClockMs() - *code));
+    };
+    answerer.sendPresentSignal = [&](const Json &data) { link.send({{"t", "signal"}, {"data", data}}); };
+
+    const auto finish = [&] {
+        std::cout << result.dump() << std::endl;
+        link.send({{"t", "bye"}});
+        QTimer::singleShot(200, qApp, [] { qApp->exit(0); });
+    };
+    const auto askQuality = [&] {
+        const int width = screenWidth == 1920 ? 1280 : 640, height = screenWidth == 1920 ? 720 : 360;
+        qualityWidth = width;
+        qualityAskedAt = nowMs();
+        if (bare)
+            link.send({{"t", "quality"}, {"width", width}, {"height", height}, {"fps", 15}});
+        else
+            answerer.sendChangeQuality(QStringLiteral("rig"), width, height, 15);
+        auto *poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, qApp, [&, poll] {
+            if (!qualityArrivedAt && nowMs() - qualityAskedAt < 15000)
+                return;
+            poll->deleteLater();
+            result["qualityChangeMs"] = qualityArrivedAt ? Json(qualityArrivedAt - qualityAskedAt) : Json(nullptr);
+            result["qualityTo"] = std::to_string(width) + "x" + std::to_string(height) + "@15";
+            finish();
+        });
+        poll->start(10);
+    };
+
+    link.onMessage = [&](const Json &message) {
+        const std::string type = message.value("t", std::string());
+        if (type == "share") {
+            shareAt = message["ms"].get<int64_t>();
+            screenWidth = message["screenWidth"].get<int>();
+            bare = message["kind"] == "bare";
+            result["sender"] = message["kind"];
+        } else if (type == "signal") {
+            answerer.handlePresentSignal(message["data"]);
+        } else if (type == "cpu") {
+            result["senderCpuCoreSecondsPerSecond"] = message["value"];
+            askQuality();
+        }
+    };
+    link.onClosed = [&] {
+        if (!result.contains("qualityChangeMs")) {
+            result["error"] = "the sender went away";
+            std::cout << result.dump() << std::endl;
+            qApp->exit(1);
+        }
+    };
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] { link.attach(server.nextPendingConnection()); });
+    if (!server.listen(QHostAddress(address), port)) {
+        std::cerr << "receive: cannot listen on " << address.toStdString() << "\n";
+        return 1;
+    }
+    // The measuring window starts at the first decoded frame.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, &watch, [&] {
+        if (!firstFrameAt || measuring)
+            return;
+        watch.stop();
+        result["shareToFirstFrameMs"] = firstFrameAt - shareAt;
+        measuring = true;
+        link.send({{"t", "measure"}});
+        QTimer::singleShot(seconds * 1000, qApp, [&] {
+            measuring = false;
+            std::lock_guard<std::mutex> guard(lock);
+            const Percentiles p = percentiles(latencies);
+            result["latencyMs"] = {{"p50", p.p50}, {"p95", p.p95}, {"p99", p.p99}, {"samples", p.samples},
+                                   {"unreadable", unreadable.load()}};
+            link.send({{"t", "measured"}});
+        });
+    });
+    watch.start(5);
+    QTimer::singleShot((seconds + 90) * 1000, qApp, [&] {
+        result["error"] = "timed out";
+        std::cout << result.dump() << std::endl;
+        qApp->exit(1);
+    });
+    return qApp->exec();
+}
+
+// ---- senders -----------------------------------------------------------------
+
+class SenderUnderTest
+{
+public:
+    virtual ~SenderUnderTest() = default;
+    std::function<void(const Json &)> sendSignal;
+    virtual bool start() = 0;
+    virtual void onSignal(const Json &data) = 0;
+    virtual void changeQuality(int, int, int) {}
+};
+
+class OurSender final : public SenderUnderTest
+{
+public:
+    explicit OurSender(const QString &localAddress) { m_sender.setIceLocalAddresses({localAddress}); }
+
+    bool start() override
+    {
+        m_sender.setIceServers(QList<RtcIceServer>{});
+        EncoderProfiles profiles{builtInEncoderProfiles(), kDefaultProfileName};
+        RtcSessionCallbacks callbacks;
+        callbacks.sendPresentSignal = [this](const RtcSignal &signal) { sendSignal(test::signalToReceiver(signal)); };
+        if (!m_sender.createSession(false, false, profiles, callbacks))
+            return false;
+        m_sender.start(createDesktopCaptureSource({QStringLiteral("0"), {}, SourceKind::Screen, {}}, std::nullopt),
+                       [](bool ok) {
+                           if (!ok)
+                               qApp->exit(1);
+                       });
+        return true;
+    }
+    void onSignal(const Json &data) override { m_sender.onSignal(test::signalFromReceiver(data)); }
+
+private:
+    RtcSender m_sender;
+};
+
+class BareSender final : public SenderUnderTest
+{
+public:
+    BareSender(const QString &localAddress, QSize size) : m_localAddress(localAddress), m_size(size) {}
+    ~BareSender() override
+    {
+        if (m_pipeline) {
+            gst_element_set_state(m_pipeline, GST_STATE_NULL);
+            gst_object_unref(m_webrtc);
+            gst_object_unref(m_pipeline);
+        }
+    }
+
+    bool start() override
+    {
+        const QString description = QStringLiteral(
+            "ximagesrc use-damage=false show-pointer=true ! capsfilter name=rate caps=video/x-raw,framerate=30/1"
+            " ! queue max-size-buffers=2 max-size-bytes=0 max-size-time=0 leaky=downstream ! videoscale"
+            " ! videoconvert n-threads=2 ! capsfilter name=size caps=video/x-raw,format=I420,width=%1,height=%2,"
+            "framerate=30/1 ! x264enc tune=zerolatency speed-preset=superfast bframes=0 threads=4 key-int-max=120"
+            " vbv-buf-capacity=300 bitrate=5000 option-string=scenecut=0 ! video/x-h264,profile=constrained-baseline"
+            " ! rtph264pay config-interval=-1 mtu=1200 pt=96 aggregate-mode=zero-latency"
+            " ! application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000"
+            " ! webrtcbin name=w bundle-policy=max-bundle latency=0").arg(m_size.width()).arg(m_size.height());
+        std::cerr << "bare pipeline: gst-launch-1.0 " << description.toStdString() << "\n";
+        GError *error = nullptr;
+        m_pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
+        if (!m_pipeline) {
+            std::cerr << "bare: " << (error ? error->message : "no pipeline") << "\n";
+            g_clear_error(&error);
+            return false;
+        }
+        m_webrtc = gst_bin_get_by_name(GST_BIN(m_pipeline), "w");
+        GObject *ice = nullptr;
+        NiceAgent *agent = nullptr;
+        g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+        if (ice)
+            g_object_get(ice, "agent", &agent, nullptr);
+        if (agent) {
+            g_object_set(agent, "upnp", FALSE, "ice-tcp", FALSE, nullptr);
+            NiceAddress address;
+            nice_address_init(&address);
+            if (nice_address_set_from_string(&address, m_localAddress.toUtf8().constData()))
+                nice_agent_add_local_address(agent, &address);
+            g_object_unref(agent);
+        }
+        if (ice)
+            g_object_unref(ice);
+        g_signal_connect(m_webrtc, "on-negotiation-needed", G_CALLBACK(onNegotiationNeeded), this);
+        g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), this);
+        return gst_element_set_state(m_pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE;
+    }
+
+    void onSignal(const Json &data) override
+    {
+        if (data["type"] == "answer") {
+            GstSDPMessage *sdp = nullptr;
+            gst_sdp_message_new_from_text(data["sdp"].get<std::string>().c_str(), &sdp);
+            GstWebRTCSessionDescription *answer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
+            g_signal_emit_by_name(m_webrtc, "set-remote-description", answer, nullptr);
+            gst_webrtc_session_description_free(answer);
+        } else if (data["type"] == "candidate") {
+            g_signal_emit_by_name(m_webrtc, "add-ice-candidate", data["sdpMLineIndex"].get<guint>(),
+                                  data["candidate"].get<std::string>().c_str());
+        }
+    }
+
+    void changeQuality(int width, int height, int fps) override
+    {
+        setCaps("rate", QStringLiteral("video/x-raw,framerate=%1/1").arg(fps));
+        setCaps("size", QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1")
+                            .arg(width).arg(height).arg(fps));
+    }
+
+private:
+    void setCaps(const char *name, const QString &text)
+    {
+        GstElement *filter = gst_bin_get_by_name(GST_BIN(m_pipeline), name);
+        GstCaps *caps = gst_caps_from_string(text.toUtf8().constData());
+        g_object_set(filter, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        gst_object_unref(filter);
+    }
+
+    template <typename F>
+    void toMain(F &&work)
+    {
+        QMetaObject::invokeMethod(qApp, std::forward<F>(work), Qt::QueuedConnection);
+    }
+
+    static void onNegotiationNeeded(GstElement *webrtc, gpointer data)
+    {
+        GstPromise *promise = gst_promise_new_with_change_func(onOfferCreated, data, nullptr);
+        g_signal_emit_by_name(webrtc, "create-offer", nullptr, promise);
+    }
+    static void onOfferCreated(GstPromise *promise, gpointer data)
+    {
+        auto *self = static_cast<BareSender *>(data);
+        GstWebRTCSessionDescription *offer = nullptr;
+        if (const GstStructure *reply = gst_promise_get_reply(promise))
+            gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        gst_promise_unref(promise);
+        if (!offer)
+            return;
+        g_signal_emit_by_name(self->m_webrtc, "set-local-description", offer, nullptr);
+        gchar *text = gst_sdp_message_as_text(offer->sdp);
+        const Json signal{{"type", "offer"}, {"sdp", text}};
+        g_free(text);
+        gst_webrtc_session_description_free(offer);
+        self->toMain([self, signal] { self->sendSignal(signal); });
+    }
+    static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
+    {
+        auto *self = static_cast<BareSender *>(data);
+        const Json signal{{"type", "candidate"}, {"candidate", candidate}, {"sdpMLineIndex", mline}};
+        self->toMain([self, signal] { self->sendSignal(signal); });
+    }
+
+    QString m_localAddress;
+    QSize m_size;
+    GstElement *m_pipeline = nullptr;
+    GstElement *m_webrtc = nullptr;
+};
+
+int runSender(const QString &kind, const QString &receiver, quint16 port, const QString &localAddress)
+{
+    gst_init(nullptr, nullptr);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::cerr << "send: no X display\n";
+        return 1;
+    }
+    const QSize screen(DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)));
+    XCloseDisplay(display);
+
+    std::unique_ptr<SenderUnderTest> sender;
+    if (kind == QLatin1String("bare"))
+        sender = std::make_unique<BareSender>(localAddress, screen);
+    else
+        sender = std::make_unique<OurSender>(localAddress);
+    QTcpSocket socket;
+    Link link;
+    link.attach(&socket);
+    sender->sendSignal = [&](const Json &data) { link.send({{"t", "signal"}, {"data", data}}); };
+    double cpuAt = 0;
+    int64_t wallAt = 0;
+    link.onMessage = [&](const Json &message) {
+        const std::string type = message.value("t", std::string());
+        if (type == "signal") {
+            sender->onSignal(message["data"]);
+        } else if (type == "measure") {
+            cpuAt = cpuSeconds();
+            wallAt = nowMs();
+        } else if (type == "measured") {
+            const double seconds = double(nowMs() - wallAt) / 1000.0;
+            link.send({{"t", "cpu"}, {"value", seconds > 0 ? (cpuSeconds() - cpuAt) / seconds : 0.0}});
+        } else if (type == "quality") {
+            sender->changeQuality(message["width"], message["height"], message["fps"]);
+        } else if (type == "bye") {
+            qApp->exit(0);
+        }
+    };
+    link.onClosed = [] { qApp->exit(0); };
+    socket.connectToHost(receiver, port);
+    if (!socket.waitForConnected(10000)) {
+        std::cerr << "send: cannot reach the receiver\n";
+        return 1;
+    }
+    // Share pressed.
+    link.send({{"t", "share"}, {"ms", nowMs()}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
+    if (!sender->start())
+        return 1;
+    const int code = qApp->exec();
+    sender.reset();
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = [&] {
+        QStringList list;
+        for (int i = 1; i < argc; ++i)
+            list << QString::fromLocal8Bit(argv[i]);
+        return list;
+    }();
+    if (arguments.value(0) == QLatin1String("scene"))
+        return runScene();
+    XInitThreads();
+    if (arguments.value(0) == QLatin1String("receive") && arguments.size() == 4) {
+        QCoreApplication app(argc, argv);
+        return runReceiver(arguments[1], quint16(arguments[2].toUInt()), arguments[3].toInt());
+    }
+    if (arguments.value(0) == QLatin1String("send") && arguments.size() == 5) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return runSender(arguments[1], arguments[2], quint16(arguments[3].toUInt()), arguments[4]);
+    }
+    std::cerr << "usage: quorvel-media-rig scene | receive <address> <port> <seconds>"
+                 " | send ours|bare <receiver address> <port> <local address>\n";
+    return 2;
+}
