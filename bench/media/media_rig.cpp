@@ -29,6 +29,7 @@
 #include <QGuiApplication>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
 
 #include <gst/gst.h>
@@ -288,7 +289,13 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         std::cout << result.dump() << std::endl;
         qApp->exit(1);
     });
-    return qApp->exec();
+    const int code = qApp->exec();
+    // Nothing may reach the locals below once they start going away.
+    link.onClosed = nullptr;
+    link.onMessage = nullptr;
+    answerer.stop();
+    server.close();
+    return code;
 }
 
 // ---- senders -----------------------------------------------------------------
@@ -492,8 +499,15 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
         }
     };
     link.onClosed = [] { qApp->exit(0); };
-    socket.connectToHost(receiver, port);
-    if (!socket.waitForConnected(10000)) {
+    // The receiver may still be starting on a loaded machine.
+    for (int attempt = 0; attempt < 60 && socket.state() != QAbstractSocket::ConnectedState; ++attempt) {
+        socket.connectToHost(receiver, port);
+        if (!socket.waitForConnected(1000)) {
+            socket.abort();
+            QThread::msleep(500);
+        }
+    }
+    if (socket.state() != QAbstractSocket::ConnectedState) {
         std::cerr << "send: cannot reach the receiver\n";
         return 1;
     }
