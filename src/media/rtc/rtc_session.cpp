@@ -6,6 +6,8 @@
 #include "media/rtc/control_messages.h"
 #include "media/rtc/peer_connection_config.h"
 #include "media/rtc/sdp_rules.h"
+#include "media/stats/rtc_log_writer.h"
+#include "media/stats/session_statistics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -126,6 +128,8 @@ struct RtcSession::Private {
     std::shared_ptr<std::atomic<qint64>> lastReceivedUs = std::make_shared<std::atomic<qint64>>(0);
     QTimer livenessTimer;
     bool probesInstalled = false;
+    GstElement *videoPayloader = nullptr;
+    SessionStatistics statistics;
 
     explicit Private(RtcSession *session) : q(session), bridge(std::make_shared<Bridge>())
     {
@@ -454,6 +458,7 @@ struct RtcSession::Private {
             gst_caps_unref(caps);
         }
         GstElement *pay = gst_element_factory_make("rtph264pay", nullptr);
+        videoPayloader = pay;
         if (pay) {
             g_object_set(pay, "config-interval", -1, "mtu", 1200, "pt", kVideoPayload, nullptr);
             gst_util_set_object_arg(G_OBJECT(pay), "aggregate-mode", "zero-latency");
@@ -536,6 +541,7 @@ struct RtcSession::Private {
         gst_caps_unref(size);
         encodedWidth = sentSize.width();
         encodedHeight = sentSize.height();
+        statistics.setEncodedSize(encodedWidth, encodedHeight);
         updateEncodingParameters();
     }
 
@@ -561,6 +567,8 @@ struct RtcSession::Private {
             finishStart(false);
             return;
         }
+        if (RtcLogWriter::instance().startEventLog(webrtc != nullptr))
+            appLogger().info(QStringLiteral("Start RTC event log: ") + RtcLogWriter::instance().eventLogPath());
         limits = CaptureLimits{};
         QString error;
         if (!source) {
@@ -642,6 +650,9 @@ struct RtcSession::Private {
             if (callbacks.sendPresentSignal)
                 callbacks.sendPresentSignal(candidate);
         }
+        RtcLogWriter::instance().logEvent(QStringLiteral("local-description"), {{"type", "offer"}, {"sdp", offerSdp.toStdString()}});
+        statistics.setSource(std::make_shared<WebrtcStatsSource>(webrtc, EncoderProbe::install(encoder, videoPayloader)));
+        statistics.startStats();
         if (options.keepAwake)
             options.keepAwake->rtcPublishing();
         published = true;
@@ -669,6 +680,7 @@ struct RtcSession::Private {
     void onIceCandidate(int mline, const QString &candidate)
     {
         appLogger().info(QStringLiteral("onIceCandidate: ") + candidate);
+        RtcLogWriter::instance().logEvent(QStringLiteral("local-candidate"), {{"mline", mline}, {"candidate", candidate.toStdString()}});
         RtcSignal signal;
         signal.type = RtcSignalType::candidate;
         signal.candidate = candidate;
@@ -695,6 +707,7 @@ struct RtcSession::Private {
                 appLogger().severe(QStringLiteral("setRemoteDescription"), QStringLiteral("the answer is not SDP"));
                 return;
             }
+            RtcLogWriter::instance().logEvent(QStringLiteral("remote-description"), {{"type", "answer"}, {"sdp", signal.sdp.toStdString()}});
             GstWebRTCSessionDescription *answer =
                 gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
             g_signal_emit_by_name(webrtc, "set-remote-description", answer, promise(onRemoteDescriptionSet));
@@ -704,6 +717,7 @@ struct RtcSession::Private {
         case RtcSignalType::candidate:
             if (hungUp)
                 return;
+            RtcLogWriter::instance().logEvent(QStringLiteral("remote-candidate"), {{"candidate", signal.candidate.toStdString()}});
             if (!remoteDescriptionSet) {
                 waitingCandidates.push_back(signal);
                 return;
@@ -853,6 +867,7 @@ struct RtcSession::Private {
     void onConnectionState(PeerConnectionState value)
     {
         appLogger().info(QStringLiteral("Peer connection state: ") + peerConnectionStateName(value));
+        RtcLogWriter::instance().logEvent(QStringLiteral("connection-state"), {{"state", peerConnectionStateName(value).toStdString()}});
         if (callbacks.onPeerConnectionState)
             callbacks.onPeerConnectionState(value);
         switch (value) {
@@ -895,6 +910,7 @@ struct RtcSession::Private {
     void onChannelState(const QString &label, int value)
     {
         const QString name = dataChannelStateName(value);
+        RtcLogWriter::instance().logEvent(QStringLiteral("data-channel-state"), {{"label", label.toStdString()}, {"state", name.toStdString()}});
         if (label == QLatin1String(kTouchChannelLabel)) {
             appLogger().info(QStringLiteral("Data channel state of touchback: ") + name);
         } else if (label == QLatin1String(kControlChannelLabel)) {
@@ -988,6 +1004,11 @@ RtcSession::RtcSession(RtcSessionOptions options, RtcSessionCallbacks callbacks,
     d->callbacks = std::move(callbacks);
     d->reconnectState = reconnectState;
     QObject::connect(&d->livenessTimer, &QTimer::timeout, this, [this] { d->checkLiveness(); });
+    d->statistics.setEncodedSizeListener([this](int width, int height) {
+        d->encodedWidth = width;
+        d->encodedHeight = height;
+        d->updateEncodingParameters();
+    });
 }
 
 RtcSession::~RtcSession()
@@ -1044,6 +1065,8 @@ void RtcSession::hangUp()
         return;
     d->hungUp = true;
     d->paused = false;
+    d->statistics.stopStatsTimer();
+    d->statistics.reportHangUp();
     d->livenessTimer.stop();
     d->options.keepAwake->rtcHangUp();
     if (d->options.restoreAudioOutput)
@@ -1054,6 +1077,8 @@ void RtcSession::hangUp()
         d->source->setErrorHandler(nullptr);
     if (d->reconnecting())
         d->setReconnect(ChannelReconnectState::fail);
+    RtcLogWriter::instance().stopEventLog();
+    d->statistics.setSource(nullptr);
     d->releasePeerConnection();
     appLogger().info(QStringLiteral("RTC session hung up"));
     Q_EMIT hungUp();
@@ -1112,9 +1137,13 @@ QVariantMap RtcSession::iceCandidateReport() const
         for (const QString &url : server.urls)
             urls.append(url);
     }
-    return {{QStringLiteral("iceServers"), QString::fromUtf8(QJsonDocument(urls).toJson(QJsonDocument::Compact))}};
+    QVariantMap report{{QStringLiteral("iceServers"), QString::fromUtf8(QJsonDocument(urls).toJson(QJsonDocument::Compact))}};
+    if (const auto aggregator = d->statistics.statsAggregator())
+        report.insert(QStringLiteral("candidates"), QString::fromStdString(aggregator->candidateLists().dump()));
+    return report;
 }
 
+SessionStatistics &RtcSession::statistics() const { return d->statistics; }
 bool RtcSession::published() const { return d->published; }
 bool RtcSession::connectedOnce() const { return d->connectedOnce; }
 bool RtcSession::paused() const { return d->paused; }

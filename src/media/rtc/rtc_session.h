@@ -21,6 +21,7 @@
 namespace quorvel {
 
 class CaptureSource;
+class SessionStatistics;
 struct CaptureLimits;      // media/capture/capture_limits.h
 struct PresentConstraints; // media/capture/capture_limits.h
 
@@ -69,6 +70,8 @@ public:
     void onQualityChangeRequest(const PresentConstraints *constraints);
     bool updateEncodingParameters();
     QVariantMap iceCandidateReport() const;
+    // The outgoing video's statistics: samples, history and the ICE candidates seen.
+    SessionStatistics &statistics() const;
 
     bool published() const;
     bool connectedOnce() const;
