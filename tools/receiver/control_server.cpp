@@ -83,34 +83,52 @@ ControlServer::ControlServer(ControlServerConfig config, QObject *parent)
 
 ControlServer::~ControlServer() { stop(); }
 
-bool ControlServer::start()
+QWebSocketServer *ControlServer::listenSecure(const QString &name, const QHostAddress &address, quint16 port,
+                                              const ReceiverIdentity &identity)
 {
-    const ReceiverIdentity identity = makeSelfSignedIdentity(m_config.address);
-    if (identity.certificate.isNull() || identity.key.isNull()) {
-        m_error = QStringLiteral("could not make a certificate");
-        return false;
-    }
-    m_server = new QWebSocketServer(QStringLiteral("quorvel-receiver"), QWebSocketServer::SecureMode, this);
+    auto *server = new QWebSocketServer(name, QWebSocketServer::SecureMode, this);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setLocalCertificate(identity.certificate);
     ssl.setPrivateKey(identity.key);
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_server->setSslConfiguration(ssl);
-    m_server->setMaxPendingConnections(64);
-    QObject::connect(m_server, &QWebSocketServer::newConnection, this, &ControlServer::onNewConnection);
-    QObject::connect(m_server, &QWebSocketServer::originAuthenticationRequired, this,
+    server->setSslConfiguration(ssl);
+    server->setMaxPendingConnections(64);
+    QObject::connect(server, &QWebSocketServer::newConnection, this, [this, server] { onNewConnection(server); });
+    QObject::connect(server, &QWebSocketServer::originAuthenticationRequired, this,
                      [this](QWebSocketCorsAuthenticator *auth) { auth->setAllowed(!m_rejectUpgrades); });
-    if (!m_server->listen(m_config.address, m_config.port)) {
-        m_error = m_server->errorString();
-        delete m_server;
-        m_server = nullptr;
+    if (!server->listen(address, port)) {
+        m_error = server->errorString();
+        delete server;
+        return nullptr;
+    }
+    return server;
+}
+
+bool ControlServer::start()
+{
+    const ReceiverIdentity identity =
+        m_config.identity ? *m_config.identity : makeSelfSignedIdentity(m_config.address);
+    if (identity.certificate.isNull() || identity.key.isNull()) {
+        m_error = QStringLiteral("could not make a certificate");
         return false;
     }
-    return true;
+    m_server = listenSecure(QStringLiteral("quorvel-receiver"), m_config.address, m_config.port, identity);
+    return m_server != nullptr;
 }
+
+bool ControlServer::listenTunnel(const QHostAddress &address, quint16 port, const ReceiverIdentity &identity)
+{
+    delete m_tunnelServer;
+    m_tunnelServer = listenSecure(QStringLiteral("quorvel-tunnel"), address, port, identity);
+    return m_tunnelServer != nullptr;
+}
+
+quint16 ControlServer::tunnelPort() const { return m_tunnelServer ? m_tunnelServer->serverPort() : 0; }
 
 void ControlServer::stop()
 {
+    delete m_tunnelServer;
+    m_tunnelServer = nullptr;
     for (auto &[id, session] : m_sessions) {
         if (session->ws)
             session->ws->abort();
@@ -138,9 +156,9 @@ ControlServer::Session *ControlServer::session(const QString &clientId) const
     return it == m_sessions.end() ? nullptr : it->second.get();
 }
 
-void ControlServer::onNewConnection()
+void ControlServer::onNewConnection(QWebSocketServer *server)
 {
-    while (QWebSocket *ws = m_server->nextPendingConnection()) {
+    while (QWebSocket *ws = server->nextPendingConnection()) {
         ws->setParent(this);
         accept(ws);
     }
@@ -187,6 +205,27 @@ void ControlServer::reject(QWebSocket *ws, int code, const QString &text)
     QObject::connect(ws, &QWebSocket::disconnected, ws, &QObject::deleteLater);
 }
 
+std::optional<std::pair<int, QString>> ControlServer::refuseFirstConnect(
+    const std::map<QString, QString> &params) const
+{
+    const auto param = [&params](const char *key) {
+        const auto it = params.find(QLatin1String(key));
+        return it == params.end() ? QString() : it->second;
+    };
+    // Close codes: 3 authenticationError, 7 invalidDisplayCode,
+    // 8 rateLimitExceeded, 9 authenticationRequired.
+    if (m_config.rateLimited)
+        return std::pair{8, QStringLiteral("rate limit exceeded")};
+    if (!m_config.displayCode.isEmpty() && param("displayCode") != m_config.displayCode)
+        return std::pair{7, QStringLiteral("unknown display code")};
+    const QString token = param("token");
+    if (!m_config.password.isEmpty() && token.isEmpty())
+        return std::pair{9, QStringLiteral("password required")};
+    if (!m_config.password.isEmpty() && token != m_config.password)
+        return std::pair{3, QStringLiteral("wrong password")};
+    return std::nullopt;
+}
+
 void ControlServer::accept(QWebSocket *ws)
 {
     ++m_connectionCount;
@@ -213,9 +252,11 @@ void ControlServer::accept(QWebSocket *ws)
     Session *existing = session(clientId);
     const bool resumed = existing && !existing->reconnectionToken.isEmpty() &&
                          token == existing->reconnectionToken;
-    if (!resumed && !m_config.password.isEmpty() && token != m_config.password) {
-        reject(ws, 3, QStringLiteral("wrong password"));
-        return;
+    if (!resumed) {
+        if (const auto refusal = refuseFirstConnect(params)) {
+            reject(ws, refusal->first, refusal->second);
+            return;
+        }
     }
 
     Session *s = existing;

@@ -11,6 +11,8 @@
 // send function for its answers; send() and the fault switches let tests and
 // the command-line program script any flow.
 
+#include "receiver_certificate.h"
+
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
@@ -58,6 +60,13 @@ struct ControlServerConfig {
     QString platform = QStringLiteral("linux");
     bool moderator = false;
     bool authorize = false;
+    // The server certificate; a self-signed one is made when absent.
+    std::optional<ReceiverIdentity> identity;
+    // When set, a first connect must carry this display code (else it is
+    // closed with invalidDisplayCode, 7).
+    QString displayCode;
+    // Every first connect is closed with rateLimitExceeded (8).
+    bool rateLimited = false;
 };
 
 class ControlServer : public QObject
@@ -69,6 +78,10 @@ public:
 
     // Makes the certificate and listens. False (with errorString()) on failure.
     bool start();
+    // A second listener for the cloud tunnel (its own certificate), feeding
+    // the same sessions. False (with errorString()) on failure.
+    bool listenTunnel(const QHostAddress &address, quint16 port, const ReceiverIdentity &identity);
+    quint16 tunnelPort() const;
     void stop();
     quint16 port() const;
     QHostAddress address() const { return m_config.address; }
@@ -133,9 +146,12 @@ Q_SIGNALS:
 
 private:
     struct Session;
-    void onNewConnection();
+    QWebSocketServer *listenSecure(const QString &name, const QHostAddress &address, quint16 port,
+                                   const ReceiverIdentity &identity);
+    void onNewConnection(QWebSocketServer *server);
     void accept(QWebSocket *ws);
     void reject(QWebSocket *ws, int code, const QString &text);
+    std::optional<std::pair<int, QString>> refuseFirstConnect(const std::map<QString, QString> &params) const;
     void onText(Session *session, QWebSocket *ws, const QString &text);
     void handleSequenced(Session *session, const Json &message);
     void write(QWebSocket *ws, const QString &clientId, const QString &text);
@@ -147,6 +163,7 @@ private:
 
     ControlServerConfig m_config;
     QWebSocketServer *m_server = nullptr;
+    QWebSocketServer *m_tunnelServer = nullptr;
     QString m_error;
     std::map<QString, std::unique_ptr<Session>> m_sessions;
     std::vector<FrameRecord> m_frames;

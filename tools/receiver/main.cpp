@@ -6,7 +6,16 @@
 //   close <clientId> <code> [text]         "channel-closed", then close
 //   drop [clientId]                        drop the TCP connection abruptly
 //   silent on|off, delay <ms>, reject on|off, clients
+//   approve <clientId>, stop <clientId>, allow <clientId>   presentation flow
+// With --cloud-port it also runs the cloud double (GET /v1/instance on HTTPS)
+// and the tunnel endpoint, with certificates from a test authority made at
+// start whose certificate it writes to --ca-file for the sender to trust.
+#include "cloud_double.h"
 #include "control_server.h"
+#include "scenarios.h"
+#include "test_authority.h"
+
+#include <QFile>
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -16,6 +25,8 @@
 
 #include <cstdio>
 #include <iostream>
+#include <map>
+#include <memory>
 
 using namespace quorvel::receiver;
 
@@ -26,7 +37,7 @@ void printLine(const QString &line)
     std::cout << line.toStdString() << std::endl;
 }
 
-void runCommand(ControlServer &server, const QString &line)
+void runCommand(ControlServer &server, PresentationScenario &scenario, const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
@@ -50,6 +61,12 @@ void runCommand(ControlServer &server, const QString &line)
         server.setOutgoingDelay(words[1].toInt());
     } else if (command == QLatin1String("reject") && words.size() == 2) {
         server.setRejectUpgrades(words[1] == QLatin1String("on"));
+    } else if (command == QLatin1String("approve") && words.size() == 2) {
+        ok = scenario.approve(words[1]);
+    } else if (command == QLatin1String("stop") && words.size() == 2) {
+        ok = scenario.stopPresent(words[1]);
+    } else if (command == QLatin1String("allow") && words.size() == 2) {
+        ok = scenario.allowAgain(words[1]);
     } else if (command == QLatin1String("clients")) {
         for (const QString &id : server.clientIds())
             printLine(id + (server.isConnected(id) ? QStringLiteral(" connected") : QStringLiteral(" offline")));
@@ -77,7 +94,16 @@ int main(int argc, char **argv)
         {"heartbeat-timeout", "heartbeatTimeout sent in channel-connected (ms, -1 leaves it out).", "ms", "6000"},
         {"heartbeat-period", "How often heartbeats are sent (ms, 0 never).", "ms", "3000"},
         {"moderator", "Report a moderated display."},
-        {"authorize", "Report a display that needs host approval."},
+        {"authorize", "Report a display that needs host approval (waits for the approve command)."},
+        {"reject-join", "Answer join-display with join-display-rejected and this code.", "code"},
+        {"reject-present", "Answer start-present with present-rejected and this code.", "code"},
+        {"rate-limit", "Close every first connect with rateLimitExceeded."},
+        {"check-display-code", "Close connects that carry another display code with invalidDisplayCode."},
+        {"cloud-port", "Run the cloud double on this port (0: none).", "port", "0"},
+        {"tunnel-port", "Port of the tunnel endpoint beside the cloud double.", "port", "5443"},
+        {"cloud-reply", "The cloud double's answer: tunnel, empty, malformed, 404, 400, 500, never.", "reply", "tunnel"},
+        {"instance-index", "The instance index in the printed display code.", "index", "0"},
+        {"ca-file", "Where the test authority's certificate is written.", "file", "quorvel-test-ca.pem"},
     });
     parser.process(app);
 
@@ -92,18 +118,62 @@ int main(int argc, char **argv)
     config.heartbeatPeriodMs = parser.value("heartbeat-period").toInt();
     config.moderator = parser.isSet("moderator");
     config.authorize = parser.isSet("authorize");
+    config.rateLimited = parser.isSet("rate-limit");
+    const quint64 instanceIndex = parser.value("instance-index").toULongLong();
     if (config.address.isNull() || config.address.protocol() != QAbstractSocket::IPv4Protocol) {
         std::cerr << "quorvel-receiver: --address must be an IPv4 address" << std::endl;
         return 2;
     }
 
+    if (parser.isSet("check-display-code"))
+        config.displayCode = ControlServer::displayCodeFor(config.address, instanceIndex);
     ControlServer server(config);
+    ScenarioConfig flow;
+    flow.flow = config.moderator   ? PresentationFlow::moderator
+                : config.authorize ? PresentationFlow::hostApproval
+                                   : PresentationFlow::plain;
+    flow.autoApprove = false;
+    if (parser.isSet("reject-join"))
+        flow.joinRejectCode = parser.value("reject-join").toInt();
+    if (parser.isSet("reject-present"))
+        flow.presentRejectCode = parser.value("reject-present").toInt();
+    PresentationScenario scenario(server, flow);
     if (!server.start()) {
         std::cerr << "quorvel-receiver: " << server.errorString().toStdString() << std::endl;
         return 1;
     }
+
+    TestAuthority authority;
+    std::unique_ptr<CloudDouble> cloud;
+    const auto cloudPort = static_cast<quint16>(parser.value("cloud-port").toUInt());
+    if (cloudPort != 0) {
+        const auto tunnelPort = static_cast<quint16>(parser.value("tunnel-port").toUInt());
+        cloud = std::make_unique<CloudDouble>(authority.issue(config.address));
+        const QString reply = parser.value("cloud-reply");
+        const std::map<QString, CloudDouble::Mode> modes{
+            {"tunnel", CloudDouble::Mode::tunnelUrl}, {"empty", CloudDouble::Mode::emptyBody},
+            {"malformed", CloudDouble::Mode::malformed}, {"404", CloudDouble::Mode::notFound},
+            {"400", CloudDouble::Mode::offline},       {"500", CloudDouble::Mode::serverError},
+            {"never", CloudDouble::Mode::never}};
+        if (!modes.count(reply)) {
+            std::cerr << "quorvel-receiver: unknown --cloud-reply " << reply.toStdString() << std::endl;
+            return 2;
+        }
+        cloud->setMode(modes.at(reply));
+        cloud->setTunnelUrl(QStringLiteral("wss://%1:%2/tunnel").arg(config.address.toString()).arg(tunnelPort));
+        QFile ca(parser.value("ca-file"));
+        if (!authority.isValid() || !ca.open(QIODevice::WriteOnly) || ca.write(authority.certificate().toPem()) < 0 ||
+            !cloud->start(config.address, cloudPort) ||
+            !server.listenTunnel(config.address, tunnelPort, authority.issue(config.address))) {
+            std::cerr << "quorvel-receiver: could not start the cloud double or the tunnel" << std::endl;
+            return 1;
+        }
+        ca.close();
+        printLine(QStringLiteral("Cloud double on %1, tunnel on port %2, test authority in %3")
+                      .arg(cloud->baseUrl()).arg(tunnelPort).arg(ca.fileName()));
+    }
     printLine(QStringLiteral("Listening on wss://%1:%2").arg(config.address.toString()).arg(server.port()));
-    printLine(QStringLiteral("Display code: ") + ControlServer::displayCodeFor(config.address));
+    printLine(QStringLiteral("Display code: ") + ControlServer::displayCodeFor(config.address, instanceIndex));
 
     size_t printed = 0;
     QObject::connect(&server, &ControlServer::frameRecorded, &server, [&] {
@@ -127,7 +197,7 @@ int main(int argc, char **argv)
             input.setEnabled(false);
             return;
         }
-        runCommand(server, QString::fromStdString(line).trimmed());
+        runCommand(server, scenario, QString::fromStdString(line).trimmed());
     });
     return app.exec();
 }

@@ -1,31 +1,235 @@
 #pragma once
-// The app-wide presentation controller: drives one connection to one receiver and
-// ends everything in one place (presentEnd).
+// The app-wide presentation controller: turns a display code into a running
+// control channel (through ChannelConnector), watches the channel, joins the
+// display (under a moderator or host approval too), asks to present, relays
+// the WebRTC negotiation between the RTC sender and the receiver, carries out
+// every stop, pause, resume and rejection, counts the sharing time and ends
+// everything in one place (presentEnd).
 //
-// This is the controller's outer surface only, as the application shell needs it:
-// the connect step, the channel's life and the presenting logic are added by the
-// presentation work that follows. Until then there is never a presentation to
-// stop, so both operations have nothing to do.
+// Everything runs on the UI thread. Receiver input never throws out of the
+// controller: a message that lacks a field a handler needs goes to the
+// program's uncaught-error path (WARNING "Unhandled exception") and is
+// dropped. QML's singleton PresentController is the app-wide instance().
+
+#include "connection/channel/channel_connector.h"
+#include "connection/presentation/rtc_sender_port.h"
+#include "connection/presentation/view_state.h"
+#include "media/capture/desktop_source.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QRect>
 #include <QtQml/qqmlregistration.h>
 
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QJSEngine;
+class QQmlEngine;
+class QTimer;
+
 namespace quorvel {
+
+class SharingTime;
+
+enum class ChannelConnectError {
+    instanceNotFound,
+    invalidOtp,
+    authenticationRequired,
+    networkError,
+    invalidDisplayCode,
+    rateLimitExceeded,
+    unknownError,
+};
+QString channelConnectErrorName(ChannelConnectError error);
+ChannelConnectError channelConnectErrorOf(ChannelConnectorError error);
+
+enum class ChannelReconnectState { idle, reconnecting, success, fail };
+QString channelReconnectStateName(ChannelReconnectState state);
+
+// Everything the controller reaches outside itself; tests replace any part.
+struct PresentControllerEnvironment {
+    std::shared_ptr<RtcSenderPort> rtcSender;
+    ChannelClient::SocketFactory createDirectSocket;
+    ChannelClient::SocketFactory createTunnelSocket;
+    // The PC's interface addresses and the candidates they give; tests pin them.
+    std::function<QStringList()> localAddresses;
+    std::function<QStringList(const DecodedDisplayCode &, const QStringList &)> candidates;
+    int receiverPort = 5100;
+    QString apiBase;
+    // The tunnel-URL lookup; the cloud lookup with apiBase when empty.
+    FetchTunnelUrl fetchTunnelUrl;
+    InstanceLookupOptions lookupOptions;
+    std::chrono::milliseconds reconnectDeadline{10000};
+    std::chrono::milliseconds sharingTick{1000};
+    // 0 to 9999, for the host-approval code.
+    std::function<int()> approvalNumber;
+    std::function<QString()> newUuid;
+    std::function<void(const QString &displayCode)> rememberDisplayCode;
+    std::function<void()> closeAllSubWindows;
+    SharingTime *sharingTime = nullptr; // the app-wide one when null
+
+    // The program's own: real sockets, interfaces, cloud lookup, stores.
+    static PresentControllerEnvironment standard();
+};
 
 class PresentController : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
     QML_SINGLETON
+    Q_PROPERTY(QString connectError READ connectErrorText NOTIFY changed)
+    Q_PROPERTY(QString reconnectState READ reconnectStateText NOTIFY changed)
+    Q_PROPERTY(QString receiverName READ receiverName NOTIFY changed)
+    Q_PROPERTY(bool moderatorMode READ moderatorMode NOTIFY changed)
+    Q_PROPERTY(bool authorizationRequired READ authorizationRequired NOTIFY changed)
+    Q_PROPERTY(QString authorizationCode READ authorizationCode NOTIFY changed)
+    Q_PROPERTY(QString joinIntent READ joinIntentText WRITE setJoinIntentText NOTIFY changed)
+    Q_PROPERTY(QString totalSharingTime READ totalSharingTime WRITE setTotalSharingTime NOTIFY changed)
+    Q_PROPERTY(bool sessionFull MEMBER m_sessionFull NOTIFY changed)
+    Q_PROPERTY(bool moderatorExited MEMBER m_moderatorExited NOTIFY changed)
+    Q_PROPERTY(bool joinedBeforeModerator MEMBER m_joinedBeforeModerator NOTIFY changed)
+    Q_PROPERTY(bool screenFull MEMBER m_screenFull NOTIFY changed)
+    Q_PROPERTY(bool remoteScreenBusy MEMBER m_remoteScreenBusy NOTIFY changed)
+    Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY changed)
 
 public:
-    explicit PresentController(QObject *parent = nullptr);
+    PresentController(PresentControllerEnvironment environment, QObject *parent = nullptr);
+    ~PresentController() override;
 
-    // Stops local sharing and tells the receiver.
-    Q_INVOKABLE void stopPresent();
-    // Closes the media session and the control channel; with fullReset the page
-    // also returns to idle.
+    static PresentController &instance();
+    static PresentController *create(QQmlEngine *, QJSEngine *);
+
+    // ---- connect and channel life ----
+    // The display code must be digits only (an empty one is refused too).
+    // onResult: true when a channel opened, false when opening failed.
+    void connect(const QString &displayCode, const QString &password, ViewStateNotifier *viewStateNotifier,
+                 std::function<void(bool)> onResult = {});
+    // For QML: the result arrives as connectFinished(bool).
+    Q_INVOKABLE void connect(const QString &displayCode, const QString &password);
     Q_INVOKABLE void presentEnd(bool fullReset = true);
+    Q_INVOKABLE void closeChannel();
+    Q_INVOKABLE void clearConnectError();
+    void setConnectError(ChannelConnectError error);
+
+    // ---- presenting ----
+    Q_INVOKABLE void sendJoinDisplay(const QString &name = QString());
+    Q_INVOKABLE void joinWithGeneratedName();
+    Q_INVOKABLE void setName(const QString &name);
+    void sendStartPresent();
+    void onSourceDialogClosed(const std::optional<ScreenSourceChoice> &choice);
+    // For QML: the dialog closed with a choice, or without one.
+    Q_INVOKABLE void chooseSource(const quorvel::ScreenSourceChoice &choice) { onSourceDialogClosed(choice); }
+    Q_INVOKABLE void cancelSourceDialog() { onSourceDialogClosed(std::nullopt); }
+    void startSharing(const DesktopSource &source, bool shareAudio = false, bool useScreenExtension = false);
+    void stopPresent(std::optional<MessageReason> reason);
+    Q_INVOKABLE void stopPresent() { stopPresent(std::nullopt); }
+    // The sharing page's stop: stop-present, then presentEnd (or back to the
+    // moderator's wait page).
+    Q_INVOKABLE void stopByUser();
+    void sendStopPresent(std::optional<MessageReason> reason = std::nullopt);
+    Q_INVOKABLE void pausePresent(const QRect &resumeRect, const QRect &stopRect);
+    Q_INVOKABLE void resumePresent();
+
+    // ---- callbacks of the RTC session (public for the media side and tests) ----
+    void sendPresentSignal(const PresentSignalMessage &signal);
+    void onPeerConnectionState(RtcPeerState state);
+    void onStopFromPeer();
+    void onStreamInterrupted();
+    void onTouchCommand(bool resume, bool stop);
+    void onMakeCallResult(bool success);
+
+    // ---- reads ----
+    ChannelClient *channel() const { return m_channel; }
+    ChannelConnector *connector() const { return m_connector; }
+    bool hasChannel() const { return m_channel != nullptr; }
+    std::optional<QString> participatorId() const { return m_participatorId; }
+    QString sessionId() const { return m_sessionId; }
+    std::optional<ChannelConnectError> connectErrorValue() const { return m_connectError; }
+    QString connectErrorText() const;
+    ChannelReconnectState reconnectStateValue() const { return m_reconnectState; }
+    QString reconnectStateText() const { return channelReconnectStateName(m_reconnectState); }
+    QString receiverName() const { return m_receiverName.value_or(QString()); }
+    bool moderatorMode() const { return m_moderatorMode; }
+    bool authorizationRequired() const { return m_authorizationRequired; }
+    QString authorizationCode() const { return m_authorizationCode; }
+    JoinIntentType joinIntent() const { return m_joinIntent; }
+    void setJoinIntent(JoinIntentType intent);
+    QString joinIntentText() const;
+    void setJoinIntentText(const QString &intent);
+    QString totalSharingTime() const { return m_totalSharingTime; }
+    void setTotalSharingTime(const QString &text);
+    bool sessionFull() const { return m_sessionFull; }
+    bool moderatorExited() const { return m_moderatorExited; }
+    bool joinedBeforeModerator() const { return m_joinedBeforeModerator; }
+    bool screenFull() const { return m_screenFull; }
+    bool remoteScreenBusy() const { return m_remoteScreenBusy; }
+    bool castSucceeded() const { return m_castSucceeded; }
+    bool isReconnectTimerArmed() const;
+    bool isSharingTimerRunning() const;
+    SharingTime &sharingTime() const { return *m_sharingTime; }
+    std::optional<DecodedDisplayCode> decodedDisplayCode() const { return m_decodedDisplayCode; }
+    // Runs one tick of the sharing-time counter (the timer's work).
+    void onSharingTick();
+
+Q_SIGNALS:
+    void changed();
+    void connectFinished(bool opened);
+    // The app's navigator returns to "/v3home" (pages and dialogs over it close).
+    void returnToHome();
+    // Once per presentEnd, after its steps ran.
+    void presentEnded(bool fullReset);
+
+private:
+    void onChannelOpened(ChannelClient *client, const QString &displayCode, bool isDirect);
+    void onChannelOpenFailed(ChannelConnectorError error, const std::function<void(bool)> &onResult);
+    void onChannelState(ChannelState state);
+    void onChannelClosed(const std::optional<CloseReason> &reason);
+    void onChannelMessage(const ChannelMessagePtr &message, const QString &displayCode);
+    void handleMessage(const ChannelMessage &message, const QString &displayCode);
+    void onDisplayStatus(const DisplayStatusMessage &message);
+    void onJoinRejected(const JoinDisplayRejectedMessage &message);
+    void onPresentAccepted(const PresentAcceptedMessage &message);
+    void startChannelReconnectTimer();
+    void stopChannelReconnectTimer();
+    void onChannelReconnectTimeout();
+    void reportCastFailure();
+    void onCastConnected();
+    void startSharingTimer();
+    void stopSharingTimer();
+    void send(const ChannelMessage &message);
+    void endOrWaitForModerator();
+    void setReconnectState(ChannelReconnectState state);
+    void abandonConnector();
+    ViewStateNotifier &views();
+
+    PresentControllerEnvironment m_env;
+    QPointer<ChannelClient> m_channel;
+    QPointer<ChannelConnector> m_connector;
+    std::optional<QString> m_participatorId;
+    QString m_sessionId;
+    QPointer<ViewStateNotifier> m_viewStateNotifier;
+    std::optional<DecodedDisplayCode> m_decodedDisplayCode;
+    QTimer *m_sharingTimer = nullptr;
+    QString m_totalSharingTime;
+    bool m_castSucceeded = false;
+    bool m_castReported = false;
+    QTimer *m_reconnectTimer = nullptr;
+    JoinIntentType m_joinIntent = JoinIntentType::present;
+    bool m_moderatorMode = false;
+    std::optional<ChannelConnectError> m_connectError;
+    ChannelReconnectState m_reconnectState = ChannelReconnectState::idle;
+    std::optional<QString> m_receiverName;
+    bool m_sessionFull = false;
+    bool m_moderatorExited = false;
+    bool m_joinedBeforeModerator = false;
+    bool m_screenFull = false;
+    bool m_remoteScreenBusy = false;
+    bool m_authorizationRequired = false;
+    QString m_authorizationCode;
+    SharingTime *m_sharingTime = nullptr;
 };
 
 } // namespace quorvel

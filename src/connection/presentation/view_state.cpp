@@ -2,6 +2,9 @@
 
 #include "app/logging.h"
 
+#include <QJSEngine>
+#include <QQmlEngine>
+
 #include <array>
 #include <utility>
 
@@ -49,6 +52,19 @@ std::optional<ViewState> viewStateFromName(const QString &name)
 }
 
 ViewStateNotifier::ViewStateNotifier(QObject *parent) : QObject(parent) {}
+
+ViewStateNotifier &ViewStateNotifier::instance()
+{
+    static auto *notifier = new ViewStateNotifier();
+    return *notifier;
+}
+
+ViewStateNotifier *ViewStateNotifierForeign::create(QQmlEngine *, QJSEngine *)
+{
+    ViewStateNotifier *notifier = &ViewStateNotifier::instance();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
+}
 
 void ViewStateNotifier::setViewState(ViewState state)
 {

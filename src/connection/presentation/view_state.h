@@ -3,9 +3,13 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqml.h>
 #include <QtQml/qqmlregistration.h>
 
 #include <optional>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace quorvel {
 
@@ -31,15 +35,17 @@ std::optional<ViewState> viewStateFromName(const QString &name);
 
 // Holds the current ViewState, starting at idle. Every set notifies, also when the
 // value does not change, so the page switcher rebuilds (and logs) each time.
+// QML's singleton ViewStateNotifier is the app-wide instance().
 class ViewStateNotifier : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString viewStateName READ currentName NOTIFY viewStateChanged)
 
 public:
     explicit ViewStateNotifier(QObject *parent = nullptr);
+
+    // The app-wide notifier.
+    static ViewStateNotifier &instance();
 
     ViewState viewState() const { return m_state; }
     QString currentName() const { return viewStateName(m_state); }
@@ -65,6 +71,17 @@ Q_SIGNALS:
 
 private:
     ViewState m_state = ViewState::idle;
+};
+
+// Registers the app-wide notifier as QML's singleton "ViewStateNotifier"
+// (a default-constructible class would get a fresh object per engine).
+struct ViewStateNotifierForeign {
+    Q_GADGET
+    QML_FOREIGN(quorvel::ViewStateNotifier)
+    QML_NAMED_ELEMENT(ViewStateNotifier)
+    QML_SINGLETON
+public:
+    static ViewStateNotifier *create(QQmlEngine *, QJSEngine *);
 };
 
 } // namespace quorvel

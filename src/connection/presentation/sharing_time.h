@@ -1,0 +1,59 @@
+#pragma once
+// The sharing-time counter the sharing page shows: seconds, minutes and hours
+// of the running presentation, counting only while sharingActive (false while
+// paused). Written by the presentation controller's one-second tick; QML's
+// singleton SharingTime is the app-wide instance().
+
+#include <QObject>
+#include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
+
+namespace quorvel {
+
+class SharingTime : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(int sharingSeconds READ seconds NOTIFY changed)
+    Q_PROPERTY(int sharingMinutes READ minutes NOTIFY changed)
+    Q_PROPERTY(int sharingHours READ hours NOTIFY changed)
+    Q_PROPERTY(bool sharingActive READ active WRITE setActive NOTIFY activeChanged)
+
+public:
+    // Not default-constructible, so that QML uses create() (the app-wide one).
+    SharingTime(QQmlEngine *engine, QObject *parent);
+
+    static SharingTime &instance();
+    static SharingTime *create(QQmlEngine *, QJSEngine *);
+
+    int seconds() const { return m_seconds; }
+    int minutes() const { return m_minutes; }
+    int hours() const { return m_hours; }
+    bool active() const { return m_active; }
+    void setActive(bool active);
+    // The sharing page's pause button.
+    Q_INVOKABLE void toggleActive() { setActive(!m_active); }
+
+    // One second more, unless paused.
+    void tick();
+    void reset();
+    // "hh:mm:ss", each part at least two digits.
+    QString text() const;
+    static QString format(int hours, int minutes, int seconds);
+
+Q_SIGNALS:
+    void changed();
+    void activeChanged();
+
+private:
+    int m_seconds = 0;
+    int m_minutes = 0;
+    int m_hours = 0;
+    bool m_active = true;
+};
+
+} // namespace quorvel

@@ -1,0 +1,202 @@
+// The whole connect of a display code: the controller with the program's own
+// candidate addresses, sockets and cloud lookup, the receiver and the cloud
+// double in another network namespace. Also the real 10 s reconnect deadline.
+#include "connection/presentation/present_controller.h"
+#include "connection/presentation/sharing_time.h"
+
+#include "cloud_double.h"
+#include "control_server.h"
+#include "netns_fixture.h"
+#include "presentation_support.h"
+#include "scenarios.h"
+#include "test_support.h"
+#include "tls_trust.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using namespace quorvel::receiver;
+using quorvel::test::EventRecorder;
+using quorvel::test::NetnsPair;
+using quorvel::test::RecordingRtcSender;
+using quorvel::test::waitFor;
+
+namespace {
+
+const QHostAddress receiverAddress(QStringLiteral("10.77.0.2"));
+
+class NamespaceConnect : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!net.skipReason().isEmpty())
+            GTEST_SKIP() << net.skipReason().toStdString();
+        test::trustedTestAuthority();
+        ASSERT_TRUE(net.enter(NetnsPair::tx));
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        tunnel.reset();
+        cloud.reset();
+        direct.reset();
+    }
+
+    // Servers are made in the receiver's namespace.
+    void startDirect(int delayMs = 0)
+    {
+        ASSERT_TRUE(net.enter(NetnsPair::rx));
+        ControlServerConfig config;
+        config.address = receiverAddress;
+        direct = std::make_unique<ControlServer>(config);
+        const bool ok = direct->start();
+        ASSERT_TRUE(net.enter(NetnsPair::tx));
+        ASSERT_TRUE(ok) << direct->errorString().toStdString();
+        direct->setOutgoingDelay(delayMs);
+    }
+
+    void startCloud(CloudDouble::Mode mode)
+    {
+        ASSERT_TRUE(net.enter(NetnsPair::rx));
+        auto &authority = test::trustedTestAuthority();
+        cloud = std::make_unique<CloudDouble>(authority.issue(receiverAddress));
+        bool ok = cloud->start(receiverAddress, 8443);
+        ControlServerConfig config;
+        config.address = receiverAddress;
+        tunnel = std::make_unique<ControlServer>(config);
+        ok = ok && tunnel->listenTunnel(receiverAddress, 5443, authority.issue(receiverAddress));
+        ASSERT_TRUE(net.enter(NetnsPair::tx));
+        ASSERT_TRUE(ok);
+        cloud->setMode(mode);
+        cloud->setTunnelUrl(QStringLiteral("wss://10.77.0.2:5443/tunnel/0001"));
+    }
+
+    void makeController()
+    {
+        PresentControllerEnvironment env = PresentControllerEnvironment::standard();
+        env.rtcSender = rtc;
+        env.apiBase = QStringLiteral("https://10.77.0.2:8443");
+        env.rememberDisplayCode = [](const QString &) {};
+        env.closeAllSubWindows = [] {};
+        env.sharingTime = &sharing;
+        controller = std::make_unique<PresentController>(std::move(env));
+    }
+
+    bool connect(quint64 instanceIndex)
+    {
+        makeController();
+        controller->connect(ControlServer::displayCodeFor(receiverAddress, instanceIndex), QString(), &views,
+                            [this](bool opened) { result = opened; });
+        return waitFor([&] { return result.has_value(); }, 15000);
+    }
+
+    NetnsPair net;
+    std::unique_ptr<ControlServer> direct;
+    std::unique_ptr<ControlServer> tunnel;
+    std::unique_ptr<CloudDouble> cloud;
+    std::shared_ptr<RecordingRtcSender> rtc = std::make_shared<RecordingRtcSender>();
+    SharingTime sharing{nullptr, nullptr};
+    ViewStateNotifier views;
+    std::unique_ptr<PresentController> controller;
+    std::optional<bool> result;
+};
+
+TEST_F(NamespaceConnect, TheReceiversOwnAddressWinsWhileTheOthersFail)
+{
+    startDirect();
+    ASSERT_TRUE(connect(0));
+    EXPECT_EQ(result, true);
+    ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectRole; }));
+    ASSERT_TRUE(controller->channel());
+    EXPECT_EQ(controller->channel()->baseUri().host(), QStringLiteral("10.77.0.2"));
+    EXPECT_EQ(controller->channel()->baseUri().port(), 5100);
+    // The sender's other address gave a candidate no route leads to.
+    ASSERT_TRUE(controller->connector());
+    const auto &clients = controller->connector()->directClients();
+    ASSERT_TRUE(clients.count(QStringLiteral("192.77.0.2")));
+    EXPECT_EQ(clients.at(QStringLiteral("192.77.0.2"))->state(), ChannelState::closed);
+    EXPECT_EQ(EventTracker::instance().commonProperties().value(QStringLiteral("connectivity")).toString(),
+              QStringLiteral("intranet"));
+}
+
+TEST_F(NamespaceConnect, AllCandidatesRefusingIsANetworkError)
+{
+    ASSERT_TRUE(connect(0));
+    EXPECT_EQ(result, false);
+    ASSERT_TRUE(controller->connectErrorValue());
+    EXPECT_EQ(*controller->connectErrorValue(), ChannelConnectError::networkError);
+}
+
+TEST_F(NamespaceConnect, LookupNotFoundWhileDirectFailsIsInstanceNotFound)
+{
+    startCloud(CloudDouble::Mode::notFound);
+    auto events = EventRecorder::install();
+    ASSERT_TRUE(connect(1));
+    EXPECT_EQ(result, false);
+    ASSERT_TRUE(controller->connectErrorValue());
+    EXPECT_EQ(*controller->connectErrorValue(), ChannelConnectError::instanceNotFound);
+    EXPECT_TRUE(events->names().contains(QStringLiteral("invalid_display_code")));
+    EXPECT_EQ(cloud->badSignatures(), 0);
+    ASSERT_EQ(cloud->requests().size(), 1);
+    EXPECT_EQ(cloud->requests()[0], QStringLiteral("GET /v1/instance?instanceIndex=1&groupId=%1").arg(0x4d0002));
+}
+
+TEST_F(NamespaceConnect, TunnelWinsOverASlowDirectReceiverWhichIsThenClosed)
+{
+    startDirect(1000);
+    startCloud(CloudDouble::Mode::tunnelUrl);
+    ScenarioConfig plain;
+    PresentationScenario scenario(*tunnel, plain);
+    ASSERT_TRUE(connect(1));
+    EXPECT_EQ(result, true);
+    ASSERT_TRUE(controller->channel());
+    EXPECT_EQ(controller->channel()->baseUri().port(), 5443);
+    EXPECT_EQ(EventTracker::instance().commonProperties().value(QStringLiteral("connectivity")).toString(),
+              QStringLiteral("internet"));
+    const QString id = controller->participatorId().value_or(QString());
+    // The direct receiver accepted the client too, but it is closed.
+    ASSERT_TRUE(waitFor([&] { return direct->connectionCount() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return !direct->isConnected(id); }, 5000));
+    EXPECT_TRUE(tunnel->isConnected(id));
+    // The tunnelled channel carries the presentation.
+    ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectRole; }));
+    controller->joinWithGeneratedName();
+    ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectScreen; }));
+}
+
+TEST(PresentationDeadline, RealTenSecondReconnectDeadline)
+{
+    ControlServerConfig config;
+    config.port = 0;
+    ControlServer server(config);
+    ASSERT_TRUE(server.start());
+    auto rtc = std::make_shared<RecordingRtcSender>();
+    SharingTime sharing(nullptr, nullptr);
+    PresentControllerEnvironment env = PresentControllerEnvironment::standard();
+    env.rtcSender = rtc;
+    env.candidates = [](const DecodedDisplayCode &, const QStringList &) { return QStringList{QStringLiteral("127.0.0.1")}; };
+    env.receiverPort = server.port();
+    env.rememberDisplayCode = [](const QString &) {};
+    env.closeAllSubWindows = [] {};
+    env.sharingTime = &sharing;
+    PresentController controller(env);
+    ViewStateNotifier views;
+    controller.connect(QStringLiteral("1"), QString(), &views);
+    ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectRole; }));
+    int ends = 0;
+    QObject::connect(&controller, &PresentController::presentEnded, [&] { ++ends; });
+    server.setRejectUpgrades(true);
+    QElapsedTimer clock;
+    clock.start();
+    server.dropConnections();
+    ASSERT_TRUE(waitFor([&] { return ends > 0; }, 15000));
+    EXPECT_GE(clock.elapsed(), 9900);
+    EXPECT_EQ(views.viewState(), ViewState::idle);
+    EXPECT_EQ(ends, 1);
+}
+
+} // namespace

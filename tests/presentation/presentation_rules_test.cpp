@@ -1,0 +1,119 @@
+// Pure rules: the connector's error tables, the lookup's error table, the
+// controller's error mapping and the sharing-time counter.
+#include "connection/channel/channel_connector.h"
+#include "connection/presentation/present_controller.h"
+#include "connection/presentation/sharing_time.h"
+
+#include "presentation_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+
+TEST(PresentationRules, ConnectorErrorOfCloseCode)
+{
+    using E = ChannelConnectorError;
+    using C = ChannelCloseCode;
+    const std::vector<std::pair<std::optional<C>, E>> table{
+        {C::instanceNotFound, E::instanceNotFound},   {C::authenticationError, E::authenticationError},
+        {C::invalidDisplayCode, E::invalidDisplayCode}, {C::networkError, E::networkError},
+        {C::authenticationRequired, E::authenticationRequired}, {C::rateLimitExceeded, E::rateLimitExceeded},
+        {C::close, E::unknownError},                  {C::remoteClose, E::unknownError},
+        {C::heartbeatTimeout, E::unknownError},       {C::remoteUnknown, E::unknownError},
+        {std::nullopt, E::unknownError},
+    };
+    for (const auto &[code, error] : table)
+        EXPECT_EQ(connectorErrorOfCloseCode(code), error) << channelConnectorErrorName(error).toStdString();
+}
+
+TEST(PresentationRules, ConnectorErrorOfTunnelPrefersTheLookupError)
+{
+    using F = FetchChannelTunnelUrlError;
+    EXPECT_EQ(connectorErrorOfTunnel(F::instanceOffline, ChannelCloseCode::authenticationError),
+              ChannelConnectorError::instanceOffline);
+    EXPECT_EQ(connectorErrorOfTunnel(F::networkError, std::nullopt), ChannelConnectorError::networkError);
+    EXPECT_EQ(connectorErrorOfTunnel(std::nullopt, ChannelCloseCode::authenticationError),
+              ChannelConnectorError::authenticationError);
+    EXPECT_EQ(connectorErrorOfTunnel(std::nullopt, std::nullopt), ChannelConnectorError::unknownError);
+}
+
+TEST(PresentationRules, TunnelFetchErrorOfHttpFailures)
+{
+    using H = HttpRequestError;
+    using F = FetchChannelTunnelUrlError;
+    const std::vector<std::tuple<H, std::optional<int>, std::optional<F>>> table{
+        {H::httpError, 404, F::instanceNotFound}, {H::httpError, 400, F::instanceOffline},
+        {H::httpError, 500, F::unknownError},     {H::httpError, 403, F::unknownError},
+        {H::networkError, std::nullopt, F::networkError}, {H::invalidResponse, std::nullopt, std::nullopt},
+        {H::unknownError, std::nullopt, std::nullopt},
+    };
+    for (const auto &[error, status, expected] : table)
+        EXPECT_EQ(tunnelFetchErrorOf(HttpRequestException{error, status, std::nullopt}), expected);
+    EXPECT_EQ((HttpRequestException{H::httpError, 404, QStringLiteral("Not Found")}.toString()),
+              QStringLiteral("HttpRequestException: Error: HttpRequestError.httpError, Not Found, StatusCode: 404}"));
+}
+
+TEST(PresentationRules, ControllerMapsConnectorErrors)
+{
+    using E = ChannelConnectorError;
+    using P = ChannelConnectError;
+    const std::vector<std::pair<E, P>> table{
+        {E::instanceNotFound, P::instanceNotFound}, {E::instanceOffline, P::instanceNotFound},
+        {E::authenticationError, P::invalidOtp},     {E::authenticationRequired, P::authenticationRequired},
+        {E::networkError, P::networkError},          {E::invalidDisplayCode, P::invalidDisplayCode},
+        {E::rateLimitExceeded, P::rateLimitExceeded}, {E::unknownError, P::unknownError},
+    };
+    for (const auto &[from, to] : table)
+        EXPECT_EQ(channelConnectErrorOf(from), to);
+}
+
+TEST(PresentationRules, SharingTimeCountsOnlyWhileActive)
+{
+    SharingTime time(nullptr, nullptr);
+    for (int i = 0; i < 3723; ++i)
+        time.tick();
+    EXPECT_EQ(time.text(), QStringLiteral("01:02:03"));
+    time.setActive(false);
+    for (int i = 0; i < 10; ++i)
+        time.tick();
+    EXPECT_EQ(time.text(), QStringLiteral("01:02:03"));
+    time.toggleActive();
+    time.tick();
+    EXPECT_EQ(time.seconds(), 4);
+    EXPECT_EQ(SharingTime::format(123, 0, 9), QStringLiteral("123:00:09"));
+    for (int i = 0; i < 60 * 60 * 99; ++i)
+        time.tick();
+    EXPECT_EQ(time.hours(), 100);
+    time.reset();
+    EXPECT_EQ(time.text(), QStringLiteral("00:00:00"));
+}
+
+TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
+{
+    auto rtc = std::make_shared<test::RecordingRtcSender>();
+    SharingTime time(nullptr, nullptr);
+    PresentControllerEnvironment env;
+    env.rtcSender = rtc;
+    env.sharingTime = &time;
+    env.sharingTick = std::chrono::milliseconds(3600 * 1000);
+    env.closeAllSubWindows = [] {};
+    PresentController controller(env);
+
+    // No timer: the total stays, the counters are zeroed.
+    controller.setTotalSharingTime(QStringLiteral("previous"));
+    time.tick();
+    controller.stopPresent();
+    EXPECT_EQ(controller.totalSharingTime(), QStringLiteral("previous"));
+    EXPECT_EQ(time.seconds(), 0);
+
+    controller.onMakeCallResult(true); // starts the counter
+    ASSERT_TRUE(controller.isSharingTimerRunning());
+    for (int i = 0; i < 3723; ++i)
+        controller.onSharingTick();
+    time.setActive(false); // paused: no change
+    controller.onSharingTick();
+    controller.stopPresent();
+    EXPECT_EQ(controller.totalSharingTime(), QStringLiteral("01:02:03"));
+    EXPECT_FALSE(controller.isSharingTimerRunning());
+    EXPECT_EQ(time.text(), QStringLiteral("00:00:00"));
+}

@@ -1,0 +1,121 @@
+#include "test_authority.h"
+
+#include <openssl/bio.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/rand.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
+
+namespace quorvel::receiver {
+
+namespace {
+
+QByteArray toPem(X509 *cert)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, cert);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray out(data, static_cast<qsizetype>(size));
+    BIO_free_all(bio);
+    return out;
+}
+
+QByteArray keyToPem(EVP_PKEY *key)
+{
+    BIO *bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
+    char *data = nullptr;
+    const long size = BIO_get_mem_data(bio, &data);
+    QByteArray out(data, static_cast<qsizetype>(size));
+    BIO_free_all(bio);
+    return out;
+}
+
+bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
+{
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
+    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+    if (!ext)
+        return false;
+    const bool ok = X509_add_ext(cert, ext, -1) == 1;
+    X509_EXTENSION_free(ext);
+    return ok;
+}
+
+X509 *newCertificate(EVP_PKEY *key, const char *commonName)
+{
+    X509 *cert = X509_new();
+    X509_set_version(cert, 2);
+    uint64_t serial = 0;
+    RAND_bytes(reinterpret_cast<unsigned char *>(&serial), sizeof serial);
+    ASN1_INTEGER_set_uint64(X509_get_serialNumber(cert), (serial >> 2) + 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 2 * 24 * 3600);
+    X509_set_pubkey(cert, key);
+    X509_NAME_add_entry_by_txt(X509_get_subject_name(cert), "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>(commonName), -1, -1, 0);
+    return cert;
+}
+
+} // namespace
+
+struct TestAuthority::Keys {
+    EVP_PKEY *key = nullptr;
+    X509 *cert = nullptr;
+    ~Keys()
+    {
+        X509_free(cert);
+        EVP_PKEY_free(key);
+    }
+};
+
+TestAuthority::TestAuthority() : m_keys(std::make_unique<Keys>())
+{
+    m_keys->key = EVP_EC_gen("P-256");
+    if (!m_keys->key)
+        return;
+    X509 *cert = newCertificate(m_keys->key, "Quorvel Test Authority");
+    X509_set_issuer_name(cert, X509_get_subject_name(cert));
+    if (!addExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE") ||
+        !addExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign") ||
+        X509_sign(cert, m_keys->key, EVP_sha256()) <= 0) {
+        X509_free(cert);
+        return;
+    }
+    m_keys->cert = cert;
+    m_certificate = QSslCertificate(toPem(cert), QSsl::Pem);
+}
+
+TestAuthority::~TestAuthority() = default;
+
+bool TestAuthority::isValid() const { return m_keys->cert != nullptr && !m_certificate.isNull(); }
+
+ReceiverIdentity TestAuthority::issue(const QHostAddress &address) const
+{
+    if (!isValid())
+        return ReceiverIdentity{QSslCertificate(), QSslKey()};
+    EVP_PKEY *key = EVP_EC_gen("P-256");
+    if (!key)
+        return ReceiverIdentity{QSslCertificate(), QSslKey()};
+    X509 *cert = newCertificate(key, "localhost");
+    X509_set_issuer_name(cert, X509_get_subject_name(m_keys->cert));
+    QByteArray san = "DNS:localhost,IP:127.0.0.1";
+    if (!address.isNull() && address != QHostAddress(QHostAddress::LocalHost) && address != QHostAddress::AnyIPv4)
+        san += ",IP:" + address.toString().toLatin1();
+    ReceiverIdentity identity;
+    if (addExtension(cert, m_keys->cert, NID_subject_alt_name, san.constData()) &&
+        addExtension(cert, m_keys->cert, NID_basic_constraints, "CA:FALSE") &&
+        X509_sign(cert, m_keys->key, EVP_sha256()) > 0) {
+        identity.certificate = QSslCertificate(toPem(cert), QSsl::Pem);
+        identity.key = QSslKey(keyToPem(key), QSsl::Ec, QSsl::Pem);
+    }
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    return identity;
+}
+
+} // namespace quorvel::receiver
