@@ -198,6 +198,9 @@ TEST(PresentationConnector, TheReceiversAddressWinsAndTheOthersAreClosed)
             EXPECT_EQ(client->state(), ChannelState::closed) << address.toStdString();
         }
     }
+    // The winner is the owner's now: it outlives the connector.
+    connector.reset();
+    EXPECT_EQ(outcome.winner->state(), ChannelState::connected);
     delete outcome.winner;
 }
 

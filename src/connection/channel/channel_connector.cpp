@@ -94,7 +94,7 @@ ChannelConnector::~ChannelConnector()
     // Clients still racing are children and go with the connector; close
     // them first so that the receivers hear of it.
     for (auto &[address, client] : m_directClients) {
-        if (client)
+        if (client && client->parent() == this)
             client->close();
     }
     if (m_tunnelClient && m_tunnelClient->parent() == this)

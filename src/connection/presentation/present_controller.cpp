@@ -87,21 +87,6 @@ ChannelConnectError channelConnectErrorOf(ChannelConnectorError error)
     return ChannelConnectError::unknownError;
 }
 
-QString channelReconnectStateName(ChannelReconnectState state)
-{
-    switch (state) {
-    case ChannelReconnectState::idle:
-        return QStringLiteral("idle");
-    case ChannelReconnectState::reconnecting:
-        return QStringLiteral("reconnecting");
-    case ChannelReconnectState::success:
-        return QStringLiteral("success");
-    case ChannelReconnectState::fail:
-        return QStringLiteral("fail");
-    }
-    return {};
-}
-
 PresentControllerEnvironment PresentControllerEnvironment::standard()
 {
     PresentControllerEnvironment env;
@@ -145,8 +130,10 @@ PresentController::PresentController(PresentControllerEnvironment environment, Q
 
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setSingleShot(true);
+    m_reconnectTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may fire 5% early
     QObject::connect(m_reconnectTimer, &QTimer::timeout, this, &PresentController::onChannelReconnectTimeout);
     m_sharingTimer = new QTimer(this);
+    m_sharingTimer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_sharingTimer, &QTimer::timeout, this, &PresentController::onSharingTick);
 }
 

@@ -12,6 +12,7 @@
 // dropped. QML's singleton PresentController is the app-wide instance().
 
 #include "connection/channel/channel_connector.h"
+#include "connection/presentation/channel_reconnect_state.h"
 #include "connection/presentation/rtc_sender_port.h"
 #include "connection/presentation/view_state.h"
 #include "media/capture/desktop_source.h"
@@ -46,8 +47,6 @@ enum class ChannelConnectError {
 QString channelConnectErrorName(ChannelConnectError error);
 ChannelConnectError channelConnectErrorOf(ChannelConnectorError error);
 
-enum class ChannelReconnectState { idle, reconnecting, success, fail };
-QString channelReconnectStateName(ChannelReconnectState state);
 
 // Everything the controller reaches outside itself; tests replace any part.
 struct PresentControllerEnvironment {
