@@ -1,13 +1,12 @@
 #pragma once
-// Reconnect state of a connection, shown by the pages as toasts: held for the
-// control channel by the presentation controller and for the WebRTC
-// connection by the RTC sender.
+// The name of a ChannelReconnectState (the type is shared with the RTC
+// sender, which holds one for the WebRTC connection).
+
+#include "media/rtc/rtc_types.h" // ChannelReconnectState
 
 #include <QString>
 
 namespace quorvel {
-
-enum class ChannelReconnectState { idle, reconnecting, success, fail };
 
 inline QString channelReconnectStateName(ChannelReconnectState state)
 {
