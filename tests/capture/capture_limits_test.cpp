@@ -57,6 +57,10 @@ TEST(CaptureLimits, QualityChangeRules)
         {"negative frame rate clamped up", {-30, {}, 720, 0}, L{1280, 720, 0, 1.0}},
         {"absurd frame rate clamped down", {100000, {}, 720, 0}, L{1280, 720, 0, 60.0}},
         {"tiny height kept", {30, {}, 1, 0}, L{1, 1, 0, 30.0}},
+        // 64-bit values beyond int must clamp, not wrap into a plausible size.
+        {"height past 32 bits clamps", {30, {}, (int64_t{1} << 32) + 720, 0}, L{3840, 2160, 0, 30.0}},
+        {"width past 32 bits clamps", {30, (int64_t{1} << 32) + 640, 720, 0}, L{3840, 720, 0, 30.0}},
+        {"decode limit past 32 bits", {30, {}, 720, (int64_t{1} << 40)}, L{1280, 720, 2147483647, 30.0}},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(limitsForQualityChange(c.request), c.expected) << c.name;

@@ -16,6 +16,8 @@
 // ChannelMessageError for an object that breaks the reading rules (wrong
 // types, missing required keys, unknown enum value names).
 
+#include "connection/channel/present_constraints.h"
+
 #include <nlohmann/json.hpp>
 
 #include <array>
@@ -158,15 +160,6 @@ struct IonSfuRoom {
     std::optional<std::vector<IceServer>> iceServers;
 
     bool operator==(const IonSfuRoom &) const = default;
-};
-
-struct PresentConstraints {
-    std::optional<int64_t> frameRate;
-    std::optional<int64_t> width;
-    std::optional<int64_t> height;
-    int64_t decodeHeightLimit = 0; // absent or null reads as 0
-
-    bool operator==(const PresentConstraints &) const = default;
 };
 
 struct DisplayStatusFlags {

@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorvel {
 
 namespace {
 
-QString orNull(const std::optional<int> &value)
+QString orNull(const std::optional<int64_t> &value)
 {
     return value ? QString::number(*value) : QStringLiteral("null");
 }
@@ -33,7 +34,9 @@ std::optional<CaptureLimits> limitsForQualityChange(const PresentConstraints &co
 {
     if (!constraints.height || !constraints.frameRate)
         return std::nullopt;
-    const int height = *constraints.height;
+    // Receiver values are 64-bit: compare before narrowing, so an absurd value
+    // is clamped rather than wrapped into a plausible one.
+    const int64_t height = *constraints.height;
     if (height <= 0) {
         appLogger().warning(QStringLiteral("Ignored quality change with height %1").arg(height));
         return std::nullopt;
@@ -44,7 +47,7 @@ std::optional<CaptureLimits> limitsForQualityChange(const PresentConstraints &co
         limits.maxWidth = kMaxCaptureWidth;
         limits.maxHeight = kMaxCaptureHeight;
     } else {
-        limits.maxHeight = height;
+        limits.maxHeight = static_cast<int>(height);
         // The full width divided by (full height / height), fraction dropped.
         const int followingWidth = static_cast<int>(
             static_cast<long long>(kMaxCaptureWidth) * height / kMaxCaptureHeight);
@@ -61,12 +64,13 @@ std::optional<CaptureLimits> limitsForQualityChange(const PresentConstraints &co
                                     .arg(kMaxCaptureWidth));
             limits.maxWidth = kMaxCaptureWidth;
         } else {
-            limits.maxWidth = *constraints.width;
+            limits.maxWidth = static_cast<int>(*constraints.width);
         }
     }
 
-    limits.decodeHeightLimit = constraints.decodeHeightLimit;
-    const double rate = *constraints.frameRate;
+    limits.decodeHeightLimit = static_cast<int>(
+        std::clamp<int64_t>(constraints.decodeHeightLimit, 0, std::numeric_limits<int>::max()));
+    const double rate = static_cast<double>(*constraints.frameRate);
     limits.frameRate = std::clamp(rate, kMinCaptureFrameRate, kMaxCaptureFrameRate);
     if (limits.frameRate != rate) {
         appLogger().warning(QStringLiteral("Clamped quality change frame rate %1 to %2")

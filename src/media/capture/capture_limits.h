@@ -2,6 +2,8 @@
 // Size and frame-rate limits of the desktop capture, and the rules that turn a
 // receiver's quality request into new limits. Pure functions: no engine here.
 
+#include "connection/channel/present_constraints.h"
+
 #include <QString>
 
 #include <optional>
@@ -28,14 +30,6 @@ struct CaptureLimits {
     double frameRate = kDefaultCaptureFrameRate;
 
     bool operator==(const CaptureLimits &) const = default;
-};
-
-// The "constraints" object of a receiver's quality request.
-struct PresentConstraints {
-    std::optional<int> frameRate;
-    std::optional<int> width;
-    std::optional<int> height;
-    int decodeHeightLimit = 0;
 };
 
 // The height the capture asks for: the decode limit when it lies in

@@ -8,14 +8,14 @@ namespace {
 
 using nlohmann::ordered_json;
 
-std::optional<int> optionalInt(const ordered_json &object, const char *key)
+std::optional<int64_t> optionalInt(const ordered_json &object, const char *key)
 {
     auto it = object.find(key);
     if (it == object.end() || it->is_null())
         return std::nullopt;
     if (!it->is_number_integer())
         throw std::runtime_error(std::string("\"") + key + "\" is not an integer");
-    return it->get<int>();
+    return it->get<int64_t>();
 }
 
 QByteArray sessionMessage(const char *action, const QString &sessionId)

@@ -23,7 +23,7 @@ namespace quorvel {
 class CaptureSource;
 class SessionStatistics;
 struct CaptureLimits;      // media/capture/capture_limits.h
-struct PresentConstraints; // media/capture/capture_limits.h
+struct PresentConstraints; // connection/channel/present_constraints.h
 
 struct RtcSessionOptions {
     bool shareAudio = false;
