@@ -1,4 +1,5 @@
 #include "app/app_identity.h"
+#include "app/app_link.h"
 #include "app/display_code_store.h"
 #include "app/event_tracking.h"
 #include "app/flavor.h"
@@ -24,7 +25,12 @@ int main(int argc, char *argv[])
                                  quorvel::EulaPreference::instance(),
                                  quorvel::AppInstanceId::instance(),
                                  quorvel::DisplayCodeStore::instance(), QString(), QString()});
-    if (!startup.startApp(QGuiApplication::arguments().mid(1), flavor))
+    const QStringList arguments = QGuiApplication::arguments().mid(1);
+    // A "quorvel:" link for an instance that already runs goes there.
+    if (quorvel::parseWindowArguments(arguments).kind == quorvel::WindowArguments::Kind::MainWindow
+        && quorvel::handOverOrListenForAppLinks(arguments, &app))
+        return 0;
+    if (!startup.startApp(arguments, flavor))
         return 2;
     return app.exec();
 }
