@@ -76,6 +76,9 @@ ApplicationWindow {
         onTriggered: NavigationService.replace(EulaPreference.showEula ? "/v3eula" : "/v3home")
     }
 
+    // Toasts are asked for by the home route's pages and drawn above them.
+    ToastOverlay {}
+
     Component { id: splashRoute; SplashPage {} }
     Component { id: eulaRoute; EulaPage {} }
     Component { id: homeRoute; HomePage {} }
