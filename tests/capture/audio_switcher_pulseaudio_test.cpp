@@ -3,7 +3,7 @@
 #include "app/preferences.h"
 #include "capture_pipeline.h"
 #include "media/capture/x11_capture_source.h"
-#include "log_recorder.h"
+#include "log_capture.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "test_support.h"
 
@@ -123,7 +123,7 @@ TEST_F(PulseAudioSwitcher, NextStartRestoresAfterTheSenderWasKilled)
     m_switcher.reset(); // ends without restoring, as a crash or kill would
     ASSERT_EQ(defaultSink(), QStringLiteral("quorvel_audio"));
 
-    test::LogRecorder log;
+    test::LogCapture log;
     await([&](auto done) { switcher().restoreAfterUncleanExit(done); });
     EXPECT_EQ(defaultSink(), QStringLiteral("speakers"));
     EXPECT_EQ(log.count(LogLevel::Info,
@@ -175,7 +175,7 @@ TEST_F(PulseAudioSwitcher, ScreenWithSoundCapturesWhatPlaysOnTheVirtualDevice)
 
 TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSwitch)
 {
-    test::LogRecorder log;
+    test::LogCapture log;
     auto &unreachable = switcher(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("none")));
     unreachable.checkDriver();
     EXPECT_TRUE(test::waitFor([&] { return unreachable.driverMissing(); }, 10000));

@@ -1,6 +1,6 @@
 // The switcher's rules over a scripted set of outputs.
 
-#include "log_recorder.h"
+#include "log_capture.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "test_support.h"
 
@@ -113,7 +113,7 @@ protected:
     std::shared_ptr<std::optional<AudioDevice>> stored =
         std::make_shared<std::optional<AudioDevice>>();
     std::unique_ptr<AudioEndpointSwitcher> switcher;
-    test::LogRecorder log;
+    test::LogCapture log;
 };
 
 TEST_F(AudioSwitcherRules, FindsTheFirstOutputWhoseNameContainsTheDeviceName)

@@ -1,4 +1,4 @@
-#include "log_recorder.h"
+#include "log_capture.h"
 #include "media/capture/capture_limits.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,7 @@ TEST(CaptureLimits, QualityChangeRules)
 
 TEST(CaptureLimits, OddValuesAreLoggedWhenIgnoredOrClamped)
 {
-    test::LogRecorder log;
+    test::LogCapture log;
     EXPECT_FALSE(limitsForQualityChange({30, {}, 0, 0}));
     EXPECT_TRUE(limitsForQualityChange({0, 100000, 720, 0}));
     EXPECT_EQ(log.count(LogLevel::Warning, QStringLiteral("Ignored quality change with height 0")), 1);

@@ -1,7 +1,7 @@
 // A captured window that is minimised, closed or destroyed never ends the
 // process, and its loss is reported.
 
-#include "log_recorder.h"
+#include "log_capture.h"
 #include "media/capture/window_watcher.h"
 #include "media/capture/xlib_errors.h"
 #include "test_support.h"
@@ -82,7 +82,7 @@ TEST(WindowLossX11, AlreadyGoneWindowIsReportedLost)
 TEST(WindowLossX11, XErrorsAreLoggedInsteadOfEndingTheProcess)
 {
     installXlibErrorHandler();
-    test::LogRecorder log;
+    test::LogCapture log;
     Window gone = 0;
     {
         test::TestWindow window("Vanishing");

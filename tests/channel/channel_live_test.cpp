@@ -1,4 +1,5 @@
 // The channel client and socket against the reference receiver on loopback.
+#include "log_capture.h"
 #include "connection/channel/channel_client.h"
 
 #include "app/logging.h"
@@ -28,44 +29,7 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
     return quorvel::test::waitFor(condition, timeoutMs);
 }
 
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_previous = rootLogLevel();
-        setRootLogLevel(LogLevel::Fine);
-        m_id = addLogSink([this](const LogRecord &r) {
-            QMutexLocker lock(&m_mutex);
-            if (qEnvironmentVariableIsSet("CHANNEL_TEST_ECHO"))
-                qInfo("%s %s", qPrintable(r.time.toString(QStringLiteral("ss.zzz"))), qPrintable(r.message));
-            m_lines << r.loggerName + QLatin1Char(' ') + r.message + QLatin1Char(' ') + r.error;
-        });
-    }
-    ~LogCapture()
-    {
-        removeLogSink(m_id);
-        setRootLogLevel(m_previous);
-    }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : lines())
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    int m_id = 0;
-    LogLevel m_previous = LogLevel::Info;
-};
+using quorvel::test::LogCapture;
 
 quint16 unusedPort()
 {
@@ -148,7 +112,7 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    LogCapture logs;
+    LogCapture logs{LogLevel::Fine};
     std::unique_ptr<ControlServer> server;
     std::vector<std::unique_ptr<ChannelClient>> clients;
     QStringList socketUrls;

@@ -2,6 +2,7 @@
 // Shared pieces of the presentation tests: a recording RTC sender, a log
 // capture, an event recorder and a capture source stub.
 
+#include "log_capture.h"
 #include "app/event_tracking.h"
 #include "app/logging.h"
 #include "connection/presentation/rtc_sender_port.h"
@@ -87,36 +88,6 @@ inline ScreenSourceChoice screenChoice(bool shareAudio = false, bool useScreenEx
     return ScreenSourceChoice{DesktopSource{QStringLiteral("0"), QStringLiteral("Screen 1"), kind, {}}, shareAudio,
                               useScreenExtension};
 }
-
-class LogCapture
-{
-public:
-    LogCapture()
-    {
-        m_id = addLogSink([this](const LogRecord &r) {
-            QMutexLocker lock(&m_mutex);
-            m_lines << logLevelName(r.level) + QLatin1Char(' ') + r.message + QLatin1Char(' ') + r.error;
-        });
-    }
-    ~LogCapture() { removeLogSink(m_id); }
-    QStringList lines() const
-    {
-        QMutexLocker lock(&m_mutex);
-        return m_lines;
-    }
-    int count(const QString &part) const
-    {
-        int n = 0;
-        for (const QString &line : lines())
-            n += line.contains(part) ? 1 : 0;
-        return n;
-    }
-
-private:
-    mutable QMutex m_mutex;
-    QStringList m_lines;
-    int m_id = 0;
-};
 
 class EventRecorder : public TelemetryClient
 {

@@ -1,7 +1,7 @@
 // The statistics and event log files: names, where they go, what they hold,
 // and that no ICE password or credential ever reaches them.
 
-#include "../capture/log_recorder.h"
+#include "log_capture.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/stats/session_statistics.h"
 #include "stats_fixtures.h"

@@ -1,7 +1,7 @@
 // A session's statistics over its life: ticks, history, the listener, the
 // encoded-size update, the ten-minute analytics summary and the hang-up event.
 
-#include "../capture/log_recorder.h"
+#include "log_capture.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/stats/session_statistics.h"
 #include "stats_fixtures.h"
@@ -77,7 +77,7 @@ TEST_F(SessionStatisticsTest, StartRunsTheOneSecondTimerUntilStopped)
 
 TEST_F(SessionStatisticsTest, SamplesReachHistoryListenerAndAggregator)
 {
-    LogRecorder log;
+    LogCapture log;
     std::vector<OutboundVideoSample> heard;
     std::vector<std::pair<int, int>> encoded;
     stats->setSampleListener([&](const OutboundVideoSample &s) { heard.push_back(s); });
@@ -106,7 +106,7 @@ TEST_F(SessionStatisticsTest, SamplesReachHistoryListenerAndAggregator)
 
 TEST_F(SessionStatisticsTest, AFaultyReadingIsLoggedAndTheNextTickGoesOn)
 {
-    LogRecorder log;
+    LogCapture log;
     stats->startStats();
     StatsReports faulty = videoReading(2000);
     faulty[0].values["frameWidth"] = "wide";

@@ -1,7 +1,7 @@
 // Samples, their differences and averages, and the aggregator's bounded
 // tables, fed with recorded readings and small hand-made ones.
 
-#include "../capture/log_recorder.h"
+#include "log_capture.h"
 #include "media/stats/session_statistics.h"
 #include "media/stats/stats_dispatcher.h"
 #include "stats_fixtures.h"
