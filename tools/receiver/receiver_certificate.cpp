@@ -1,5 +1,7 @@
 #include "receiver_certificate.h"
 
+#include "openssl_helpers.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -18,27 +20,6 @@ template <class T, void (*Free)(T *)> struct Deleter {
 };
 using PkeyPtr = std::unique_ptr<EVP_PKEY, Deleter<EVP_PKEY, EVP_PKEY_free>>;
 using X509Ptr = std::unique_ptr<X509, Deleter<X509, X509_free>>;
-using BioPtr = std::unique_ptr<BIO, Deleter<BIO, BIO_free_all>>;
-
-QByteArray bioBytes(BIO *bio)
-{
-    char *data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    return QByteArray(data, static_cast<qsizetype>(size));
-}
-
-bool addExtension(X509 *cert, int nid, const char *value)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, cert, cert, nullptr, nullptr, 0);
-    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext)
-        return false;
-    const bool ok = X509_add_ext(cert, ext, -1) == 1;
-    X509_EXTENSION_free(ext);
-    return ok;
-}
 
 } // namespace
 
@@ -64,18 +45,14 @@ ReceiverIdentity makeSelfSignedIdentity(const QHostAddress &address)
     if (!address.isNull() && address != QHostAddress::Any && address != QHostAddress::AnyIPv4 &&
         address != QHostAddress(QHostAddress::LocalHost))
         san += ",IP:" + address.toString().toLatin1();
-    if (!addExtension(cert.get(), NID_subject_alt_name, san.constData()))
+    if (!addCertificateExtension(cert.get(), cert.get(), NID_subject_alt_name, san.constData()))
         return ReceiverIdentity{QSslCertificate(), QSslKey()};
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
         return ReceiverIdentity{QSslCertificate(), QSslKey()};
 
-    BioPtr certBio(BIO_new(BIO_s_mem()));
-    BioPtr keyBio(BIO_new(BIO_s_mem()));
-    PEM_write_bio_X509(certBio.get(), cert.get());
-    PEM_write_bio_PrivateKey(keyBio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr);
     ReceiverIdentity identity;
-    identity.certificate = QSslCertificate(bioBytes(certBio.get()), QSsl::Pem);
-    identity.key = QSslKey(bioBytes(keyBio.get()), QSsl::Ec, QSsl::Pem);
+    identity.certificate = QSslCertificate(certificatePem(cert.get()), QSsl::Pem);
+    identity.key = QSslKey(privateKeyPem(key.get()), QSsl::Ec, QSsl::Pem);
     return identity;
 }
 

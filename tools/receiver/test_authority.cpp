@@ -1,5 +1,7 @@
 #include "test_authority.h"
 
+#include "openssl_helpers.h"
+
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -10,41 +12,6 @@
 namespace quorvel::receiver {
 
 namespace {
-
-QByteArray toPem(X509 *cert)
-{
-    BIO *bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_X509(bio, cert);
-    char *data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray out(data, static_cast<qsizetype>(size));
-    BIO_free_all(bio);
-    return out;
-}
-
-QByteArray keyToPem(EVP_PKEY *key)
-{
-    BIO *bio = BIO_new(BIO_s_mem());
-    PEM_write_bio_PrivateKey(bio, key, nullptr, nullptr, 0, nullptr, nullptr);
-    char *data = nullptr;
-    const long size = BIO_get_mem_data(bio, &data);
-    QByteArray out(data, static_cast<qsizetype>(size));
-    BIO_free_all(bio);
-    return out;
-}
-
-bool addExtension(X509 *cert, X509 *issuer, int nid, const char *value)
-{
-    X509V3_CTX ctx;
-    X509V3_set_ctx_nodb(&ctx);
-    X509V3_set_ctx(&ctx, issuer, cert, nullptr, nullptr, 0);
-    X509_EXTENSION *ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
-    if (!ext)
-        return false;
-    const bool ok = X509_add_ext(cert, ext, -1) == 1;
-    X509_EXTENSION_free(ext);
-    return ok;
-}
 
 X509 *newCertificate(EVP_PKEY *key, const char *commonName)
 {
@@ -80,14 +47,14 @@ TestAuthority::TestAuthority() : m_keys(std::make_unique<Keys>())
         return;
     X509 *cert = newCertificate(m_keys->key, "Quorvel Test Authority");
     X509_set_issuer_name(cert, X509_get_subject_name(cert));
-    if (!addExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE") ||
-        !addExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign") ||
+    if (!addCertificateExtension(cert, cert, NID_basic_constraints, "critical,CA:TRUE") ||
+        !addCertificateExtension(cert, cert, NID_key_usage, "critical,keyCertSign,cRLSign") ||
         X509_sign(cert, m_keys->key, EVP_sha256()) <= 0) {
         X509_free(cert);
         return;
     }
     m_keys->cert = cert;
-    m_certificate = QSslCertificate(toPem(cert), QSsl::Pem);
+    m_certificate = QSslCertificate(certificatePem(cert), QSsl::Pem);
 }
 
 TestAuthority::~TestAuthority() = default;
@@ -107,11 +74,11 @@ ReceiverIdentity TestAuthority::issue(const QHostAddress &address) const
     if (!address.isNull() && address != QHostAddress(QHostAddress::LocalHost) && address != QHostAddress::AnyIPv4)
         san += ",IP:" + address.toString().toLatin1();
     ReceiverIdentity identity;
-    if (addExtension(cert, m_keys->cert, NID_subject_alt_name, san.constData()) &&
-        addExtension(cert, m_keys->cert, NID_basic_constraints, "CA:FALSE") &&
+    if (addCertificateExtension(cert, m_keys->cert, NID_subject_alt_name, san.constData()) &&
+        addCertificateExtension(cert, m_keys->cert, NID_basic_constraints, "CA:FALSE") &&
         X509_sign(cert, m_keys->key, EVP_sha256()) > 0) {
-        identity.certificate = QSslCertificate(toPem(cert), QSsl::Pem);
-        identity.key = QSslKey(keyToPem(key), QSsl::Ec, QSsl::Pem);
+        identity.certificate = QSslCertificate(certificatePem(cert), QSsl::Pem);
+        identity.key = QSslKey(privateKeyPem(key), QSsl::Ec, QSsl::Pem);
     }
     X509_free(cert);
     EVP_PKEY_free(key);
