@@ -135,9 +135,17 @@ TEST_F(RtcLogWriterTest, EventLogIsOneFilePerSessionOfJsonLines)
     }
     EXPECT_EQ(events, (std::vector<std::string>{"log-start", "connection-state", "log-stop"}));
 
-    // Stopping while the event log is off does nothing.
+    // Switched off while a session runs: its log still ends with that session
+    // and the next session writes nowhere.
+    clock += 5000;
+    ASSERT_TRUE(writer.startEventLog(true));
+    const QString lastPath = writer.eventLogPath();
     writer.configure(temp.path(), false, false);
     writer.stopEventLog();
+    EXPECT_FALSE(writer.startEventLog(true));
+    writer.logEvent(QStringLiteral("next-session"));
+    EXPECT_TRUE(readAll(lastPath).endsWith("\"event\":\"log-stop\"}\n"));
+    EXPECT_EQ(filesIn(temp.path(), QStringLiteral("webrtc_event_log_")).size(), 3);
 }
 
 TEST_F(RtcLogWriterTest, LogFilesNeverHoldIcePasswordsOrCredentials)

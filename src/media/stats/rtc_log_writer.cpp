@@ -117,6 +117,8 @@ void RtcLogWriter::writeStats(const StatsReports &reports)
 
 bool RtcLogWriter::startEventLog(bool hasPeerConnection)
 {
+    // Each log holds one session: whatever an earlier one left open ends here.
+    m_eventLog.reset();
     if (!m_eventLogEnabled || !hasPeerConnection || m_directory.isEmpty())
         return false;
     m_eventLogFileName = logFileName(WebRTCLogType::event);
@@ -135,10 +137,14 @@ bool RtcLogWriter::startEventLog(bool hasPeerConnection)
 
 void RtcLogWriter::stopEventLog()
 {
+    // A running log ends with its session, also when the switch went off
+    // meanwhile; otherwise the next session would write into it.
+    if (m_eventLog) {
+        logEvent(QStringLiteral("log-stop"));
+        m_eventLog.reset();
+    }
     if (!m_eventLogEnabled)
         return;
-    logEvent(QStringLiteral("log-stop"));
-    m_eventLog.reset();
     m_eventLogFileName.clear();
     Q_EMIT changed();
 }
