@@ -1,0 +1,258 @@
+// Statistics of a real presentation: our sender session streams a 1080p30
+// test picture with sound to the reference receiver over loopback, with both
+// WebRTC log files switched on, a TURN server (with credentials) in its ICE
+// configuration and a telemetry client that keeps what it is given.
+
+#include "app/event_tracking.h"
+#include "media/capture/test_capture_source.h"
+#include "media/media_answerer.h"
+#include "media/rtc/rtc_sender.h"
+#include "media/stats/rtc_log_writer.h"
+#include "media/stats/session_statistics.h"
+#include "stats_test_support.h"
+#include "test_support.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <numeric>
+
+using namespace quorvel;
+using quorvel::receiver::MediaAnswerer;
+using Json = nlohmann::ordered_json;
+
+namespace {
+
+const QString kTurnUser = QStringLiteral("stats-turn-user-5f1c");
+const QString kTurnCredential = QStringLiteral("stats-turn-credential-9a7e");
+
+Json toReceiver(const RtcSignal &signal)
+{
+    if (signal.type == RtcSignalType::offer)
+        return {{"type", "offer"}, {"sdp", signal.sdp.toStdString()}};
+    return {{"type", "candidate"},
+            {"candidate", signal.candidate.toStdString()},
+            {"sdpMLineIndex", signal.sdpMLineIndex.value_or(0)}};
+}
+
+RtcSignal fromReceiver(const Json &data)
+{
+    RtcSignal signal;
+    if (data.value("type", "") == "answer") {
+        signal.type = RtcSignalType::answer;
+        signal.sdp = QString::fromStdString(data.value("sdp", ""));
+    } else {
+        signal.candidate = QString::fromStdString(data.value("candidate", ""));
+        signal.sdpMLineIndex = data.value("sdpMLineIndex", 0);
+    }
+    return signal;
+}
+
+QStringList icePasswords(const QString &sdp)
+{
+    QStringList passwords;
+    static const QRegularExpression pattern(QStringLiteral("a=ice-pwd:([^\\r\\n]+)"));
+    for (auto it = pattern.globalMatch(sdp); it.hasNext();)
+        passwords << it.next().captured(1).trimmed();
+    passwords.removeDuplicates();
+    return passwords;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class SessionStatsLive : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logFolder.isValid());
+        RtcLogWriter::instance().configure(logFolder.path(), true, true);
+        EventTracker::instance().setTelemetryClient(telemetry);
+
+        sender.setIceLocalAddresses({QStringLiteral("127.0.0.1")});
+        sender.setIceServers(QList<RtcIceServer>{
+            {{QStringLiteral("turn:127.0.0.1:3478")}, kTurnUser, kTurnCredential}});
+        answerer = std::make_unique<MediaAnswerer>(MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false});
+        answerer->sendPresentSignal = [this](const Json &data) {
+            if (data.value("type", "") == "answer")
+                answerSdp = QString::fromStdString(data.value("sdp", ""));
+            QTimer::singleShot(0, &sender, [this, data] { sender.onSignal(fromReceiver(data)); });
+        };
+        profiles.profiles = builtInEncoderProfiles();
+        profiles.selectedName = kDefaultProfileName;
+    }
+
+    void TearDown() override
+    {
+        sender.close();
+        answerer->stop();
+        RtcLogWriter::instance().reset();
+        EventTracker::instance().setTelemetryClient(nullptr);
+    }
+
+    RtcSessionCallbacks callbacks()
+    {
+        RtcSessionCallbacks c;
+        c.sendPresentSignal = [this](const RtcSignal &signal) {
+            if (signal.type == RtcSignalType::offer)
+                offerSdp = signal.sdp;
+            const Json data = toReceiver(signal);
+            QTimer::singleShot(0, answerer.get(), [this, data] { answerer->handlePresentSignal(data); });
+        };
+        return c;
+    }
+
+    std::vector<const test::SentEvent *> videoStatsEvents() const
+    {
+        std::vector<const test::SentEvent *> events;
+        for (const test::SentEvent &event : telemetry->sent) {
+            if (event.name == QLatin1String("video_outbound_stats"))
+                events.push_back(&event);
+        }
+        return events;
+    }
+
+    QString onlyFile(const char *prefix) const
+    {
+        const QStringList names = QDir(logFolder.path()).entryList({QLatin1String(prefix) + u'*'}, QDir::Files);
+        return names.size() == 1 ? logFolder.filePath(names.front()) : QString();
+    }
+
+    QTemporaryDir logFolder;
+    std::shared_ptr<test::KeptTelemetry> telemetry = std::make_shared<test::KeptTelemetry>();
+    RtcSender sender;
+    std::unique_ptr<MediaAnswerer> answerer;
+    EncoderProfiles profiles;
+    QString offerSdp, answerSdp;
+};
+
+} // namespace
+
+TEST_F(SessionStatsLive, OneSampleASecondOf1080p30BothLogsWithoutSecretsAndOneHangUpEvent)
+{
+    ASSERT_TRUE(sender.createSession(true, false, profiles, callbacks()));
+    RtcSession *session = sender.session();
+    SessionStatistics &statistics = session->statistics();
+    QElapsedTimer clock;
+    std::vector<qint64> arrivals;
+    QObject::connect(&statistics, &SessionStatistics::sampleAdded, &statistics,
+                     [&] { arrivals.push_back(clock.elapsed()); });
+    TestCaptureSource::Options source;
+    source.audio = true;
+    std::optional<bool> started;
+    clock.start();
+    sender.start(std::make_shared<TestCaptureSource>(source), [&](bool ok) { started = ok; });
+
+    constexpr std::size_t kSamples = 8;
+    ASSERT_TRUE(test::waitFor([&] { return arrivals.size() >= kSamples; }, 40000)) << arrivals.size() << " samples";
+    ASSERT_TRUE(started.value_or(false));
+    EXPECT_GT(answerer->framesDecoded(), 0);
+    const std::vector<OutboundVideoSample> history = statistics.sampleHistory().samples();
+    const auto candidates = statistics.statsAggregator()->candidateLists();
+    sender.disableTracksAndHangUp();
+    sender.close();
+    // Nothing late (a tick in flight, the session's destruction) adds an event.
+    QTest::qWait(1500);
+
+    // One sample a second on average; single gaps may stretch on a busy machine.
+    const double meanGapMs = double(arrivals.back() - arrivals.front()) / double(arrivals.size() - 1);
+    EXPECT_GT(meanGapMs, 800);
+    EXPECT_LT(meanGapMs, 1300);
+
+    // The picture once the encoder has settled: full size at about 30 frames a
+    // second, and the bundled sound stream not taken for the video.
+    ASSERT_EQ(history.size(), arrivals.size());
+    double fpsSum = 0;
+    for (std::size_t i = 2; i < history.size(); ++i) {
+        const OutboundVideoSample &sample = history[i];
+        EXPECT_EQ(sample.frameWidth, 1920) << "sample " << i;
+        EXPECT_EQ(sample.frameHeight, 1080) << "sample " << i;
+        fpsSum += sample.framesPerSecond.value_or(0);
+        EXPECT_GT(sample.bytesSentPerSecond.value_or(0), 50'000) << "sample " << i;
+        EXPECT_TRUE(sample.encodeTimeAvgMs.has_value()) << "sample " << i;
+        EXPECT_TRUE(sample.mediaSourceFramesPerSecond.has_value()) << "sample " << i;
+    }
+    const double meanFps = fpsSum / double(history.size() - 2);
+    std::cerr << "mean gap " << meanGapMs << " ms; later samples:";
+    for (std::size_t i = 2; i < history.size(); ++i)
+        std::cerr << ' ' << history[i].framesPerSecond.value_or(0) << " fps/"
+                  << history[i].bytesSentPerSecond.value_or(0) / 1000 << " kB/s";
+    std::cerr << "\n";
+    EXPECT_GE(meanFps, 20);
+    EXPECT_LE(meanFps, 32);
+    ASSERT_FALSE(candidates["local"].empty());
+    EXPECT_EQ(candidates["local"][0]["address"], "127.0.0.1");
+
+    // The hang-up turned exactly this history into the event.
+    const auto events = videoStatsEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const QStringList fps = events[0]->properties.value(QStringLiteral("framesPerSecond")).toString().split(u',');
+    EXPECT_EQ(std::size_t(fps.size()), (history.size() + 1) / 2);
+    EXPECT_GE(fps.back().toDouble(), 20);
+    // It starts at the session's first sample, which has no differences yet.
+    EXPECT_TRUE(events[0]->properties.value(QStringLiteral("framesEncodedPerSecond")).toString().startsWith("null,"));
+    EXPECT_EQ(events[0]->properties.value(QStringLiteral("encoderImplementation")).toString(), "x264enc");
+
+    // The statistics log: one JSON list of reports a reading, blank line apart.
+    const QString statsPath = onlyFile("webrtc_stats_log_");
+    const QString eventPath = onlyFile("webrtc_event_log_");
+    ASSERT_FALSE(statsPath.isEmpty());
+    ASSERT_FALSE(eventPath.isEmpty());
+    const QByteArray statsText = readAll(statsPath);
+    ASSERT_TRUE(statsText.endsWith("\n\n"));
+    std::size_t readings = 0, videoReadings = 0;
+    // Compact JSON holds no line feed, so each non-empty line is one record.
+    for (const QByteArray &record : statsText.split('\n')) {
+        if (record.isEmpty())
+            continue;
+        const Json reports = Json::parse(record.toStdString());
+        ASSERT_TRUE(reports.is_array());
+        ++readings;
+        bool video = false;
+        for (const Json &report : reports) {
+            ASSERT_TRUE(report.contains("id") && report.contains("type") && report.contains("timestamp"));
+            ASSERT_TRUE(report["values"].is_object());
+            video = video || (report["type"] == "outbound-rtp" && report["values"].value("kind", "") == "video");
+        }
+        videoReadings += video ? 1 : 0;
+    }
+    EXPECT_EQ(std::size_t(statsText.count("\n\n")), readings);
+    EXPECT_GE(readings, history.size());
+    EXPECT_GE(videoReadings, history.size());
+
+    // The event log: JSON lines from start to stop, with both descriptions,
+    // and a summary for each sample.
+    const QByteArray eventText = readAll(eventPath);
+    std::vector<std::string> names;
+    for (const QByteArray &line : eventText.split('\n')) {
+        if (!line.isEmpty())
+            names.push_back(Json::parse(line.toStdString()).value("event", ""));
+    }
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names.front(), "log-start");
+    EXPECT_EQ(names.back(), "log-stop");
+    for (const char *name : {"local-description", "remote-description", "local-candidate", "connection-state"})
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    EXPECT_EQ(std::size_t(std::count(names.begin(), names.end(), "stats-summary")), arrivals.size());
+    EXPECT_TRUE(eventText.contains("a=ice-pwd:***"));
+
+    // No ICE password of either side and no TURN credential in either file.
+    QStringList secrets = icePasswords(offerSdp) + icePasswords(answerSdp);
+    ASSERT_GE(secrets.size(), 2) << "no ICE passwords in the descriptions";
+    secrets << kTurnUser << kTurnCredential;
+    for (const QString &secret : secrets) {
+        EXPECT_FALSE(statsText.contains(secret.toUtf8())) << secret.toStdString();
+        EXPECT_FALSE(eventText.contains(secret.toUtf8())) << secret.toStdString();
+    }
+}
