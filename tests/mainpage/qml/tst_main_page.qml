@@ -88,6 +88,19 @@ Item {
         }
     }
 
+    // The home area of the main window: the wallpaper with the maker's logo
+    // under the page.
+    Component {
+        id: homeAreaComponent
+        Item {
+            WallpaperBackground {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+            }
+        }
+    }
+
     SignalSpy {
         id: toastSpy
         target: ToastCenter
@@ -106,6 +119,7 @@ Item {
         property var views
         property var sharing
         property var page
+        property var layoutArea
 
         function init() {
             pc = createTemporaryObject(fakeControllerComponent, root)
@@ -124,8 +138,11 @@ Item {
 
         // The page goes before the fakes it uses.
         function cleanup() {
+            AppStyle.textScale = 1
             if (page)
                 page.destroy()
+            if (layoutArea)
+                layoutArea.destroy()
             wait(0)
         }
 
@@ -354,6 +371,65 @@ Item {
             verify(sharing.demoMode)
             compare(sharing.demoState, "selectRole")
             compare(tracker.events.length, 2)
+        }
+
+        function sceneRect(item, area) {
+            return item.mapToItem(area, 0, 0, item.width, item.height)
+        }
+
+        function overlaps(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+
+        function contains(outer, inner) {
+            return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width
+                && inner.y + inner.height <= outer.y + outer.height
+        }
+
+        function test_layout_in_the_window_data() {
+            return [
+                { tag: "smallest window, text scale 1", width: 640, height: 480, scale: 1, scrolls: false, tallGap: false },
+                { tag: "smallest window, text scale 2", width: 640, height: 480, scale: 2, scrolls: true, tallGap: false },
+                { tag: "larger window, text scale 1", width: 1024, height: 768, scale: 1, scrolls: false, tallGap: true },
+            ]
+        }
+
+        // Nothing of the page runs under the maker's logo; at the smallest
+        // window it fits without scrolling, errors under both fields included;
+        // with large text it scrolls and Next can be reached.
+        function test_layout_in_the_window(data) {
+            AppStyle.textScale = data.scale
+            const area = homeAreaComponent.createObject(root, { width: data.width, height: data.height })
+            layoutArea = area
+            const shown = pageComponent.createObject(area, {
+                presentController: pc, displayCodeStore: store, eventTracker: tracker,
+                appLinks: links, viewStateNotifier: views, sharingStateModel: sharing,
+            })
+            shown.codeInputs.showConnectError("invalidDisplayCode")
+            shown.codeInputs.showConnectError("invalidOtp")
+            waitForRendering(area)
+            const scroller = findChild(shown, "mainPageScroller")
+            const view = sceneRect(scroller, area)
+            const makerLogo = sceneRect(findChild(area, "wallpaperLogo"), area)
+            const column = shown.codeInputs.parent
+            // What is seen of the page's column, before and after scrolling.
+            const seen = () => {
+                const c = sceneRect(column, area)
+                const x = Math.max(c.x, view.x), y = Math.max(c.y, view.y)
+                return Qt.rect(x, y, Math.min(c.x + c.width, view.x + view.width) - x,
+                               Math.min(c.y + c.height, view.y + view.height) - y)
+            }
+            verify(!overlaps(seen(), makerLogo), JSON.stringify([seen(), makerLogo]))
+            compare(scroller.contentHeight > scroller.height, data.scrolls)
+
+            const logoBottom = sceneRect(findChild(shown, "productLogo"), area)
+            const quickConnect = sceneRect(shown.deviceListButton, area)
+            compare(quickConnect.y - (logoBottom.y + logoBottom.height), data.tallGap ? 95 : 35)
+
+            scroller.contentY = scroller.contentHeight - scroller.height
+            waitForRendering(area)
+            verify(!overlaps(seen(), makerLogo), JSON.stringify([seen(), makerLogo]))
+            verify(contains(view, sceneRect(shown.nextButton, area)))
         }
 
         function test_device_list_button() {

@@ -141,7 +141,9 @@ Column {
         }
     }
 
-    Item { width: 1; height: 20 }
+    // An error row under a field stands in the gap below it, so the page does
+    // not jump when one appears.
+    Item { width: 1; height: Math.max(0, 20 - (codeField.height - codeField.field.height)) }
 
     AppTextField {
         id: passwordField
@@ -165,5 +167,5 @@ Column {
         }
     }
 
-    Item { width: 1; height: 20 }
+    Item { width: 1; height: Math.max(0, 20 - (passwordField.height - passwordField.field.height)) }
 }

@@ -224,9 +224,18 @@ FocusScope {
             appLinks.unsubscribe()
     }
 
+    // The wallpaper's maker logo sits 24 from the right and 16 from the bottom,
+    // 193 x 60. Where the centred column would run into it (a narrow window),
+    // the page keeps clear of the band it stands in.
+    readonly property real columnHalfWidth: 150 + AppStyle.focusRingWidth
+    readonly property bool columnMeetsMakerLogo: width / 2 + columnHalfWidth > width - 24 - 193
+    readonly property real makerLogoBand: columnMeetsMakerLogo ? 16 + 60 + 4 : 0
+
     Flickable {
         id: scroller
+        objectName: "mainPageScroller"
         anchors.fill: parent
+        anchors.bottomMargin: page.makerLogoBand
         contentWidth: width
         contentHeight: Math.max(height, content.implicitHeight)
         boundsBehavior: Flickable.StopAtBounds
@@ -243,13 +252,18 @@ FocusScope {
             spacing: 0
 
             Image {
+                objectName: "productLogo"
                 anchors.horizontalCenter: parent.horizontalCenter
+                height: 48
+                width: implicitWidth > 0 ? height * implicitWidth / implicitHeight : 0
+                sourceSize.height: 96
+                fillMode: Image.PreserveAspectFit
                 source: "qrc:/assets/images/v3_ic_quorvel.svg"
                 Accessible.ignored: true
             }
 
             Item { width: 1; height: 35 }
-            Item { width: 1; height: page.height >= 480 ? 60 : 0 }
+            Item { width: 1; height: scroller.height >= 480 ? 60 : 0 }
 
             FocusRingButton {
                 id: deviceListButton
