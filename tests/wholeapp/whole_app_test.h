@@ -1,0 +1,92 @@
+#pragma once
+// The fixture of the whole-program tests: the running program (whole_app.h),
+// a receiver process per test, and the steps a person takes on the main page.
+
+#include "receiver_process.h"
+#include "test_support.h"
+#include "whole_app.h"
+
+#include <QQuickItem>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quorvel::test {
+
+inline const QString codeField = QStringLiteral("v3_qa_main_display_code");
+inline const QString passwordField = QStringLiteral("v3_qa_main_password");
+inline const QString nextButton = QStringLiteral("v3_qa_main_present_action");
+
+class WholeAppTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        app = WholeApp::get();
+        if (!app && !WholeApp::skipReason().isEmpty())
+            GTEST_SKIP() << WholeApp::skipReason().toStdString();
+        ASSERT_TRUE(app) << WholeApp::failure().toStdString();
+        ASSERT_TRUE(app->backToMainPage());
+    }
+
+    void TearDown() override
+    {
+        receiver.reset();
+        if (app)
+            app->backToMainPage();
+    }
+
+    // The reference receiver (or another receiver program) at 10.77.0.2.
+    void startReceiver(const QStringList &arguments, const QString &program = QStringLiteral(QUORVEL_RECEIVER_PROGRAM))
+    {
+        receiver = std::make_unique<ReceiverProcess>(
+            app->net(), program, QStringList{QStringLiteral("--address"), QStringLiteral("10.77.0.2")} + arguments);
+        code = receiver->waitForDisplayCode();
+        ASSERT_FALSE(code.isEmpty()) << receiver->output().toStdString();
+    }
+
+    // Types the code and the password as a person does: a click into the
+    // code field, the digits, Return to reach the password field.
+    void enterCodeAndPassword(const QString &password)
+    {
+        AppDriver &ui = app->driver();
+        ASSERT_TRUE(ui.click(codeField));
+        ui.clearFocusedField();
+        ui.type(code);
+        ui.pressReturn();
+        ASSERT_TRUE(waitFor([&] { return fieldHasFocus(passwordField); }));
+        ui.clearFocusedField();
+        ui.type(password);
+        ASSERT_TRUE(waitFor([&] { return fieldText(passwordField) == password; }))
+            << fieldText(passwordField).toStdString();
+        QString grouped = code;
+        for (qsizetype at = 4; at < grouped.size(); at += 5)
+            grouped.insert(at, QLatin1Char(' '));
+        EXPECT_EQ(fieldText(codeField), grouped);
+    }
+
+    QString fieldText(const QString &name) const
+    {
+        QQuickItem *field = app->driver().item(name);
+        return field ? field->property("text").toString() : QString();
+    }
+
+    QString fieldError(const QString &name) const
+    {
+        QQuickItem *field = app->driver().item(name);
+        return field ? field->property("errorText").toString() : QString();
+    }
+
+    bool fieldHasFocus(const QString &name) const
+    {
+        QQuickItem *field = app->driver().item(name);
+        return field && field->hasActiveFocus();
+    }
+
+    WholeApp *app = nullptr;
+    std::unique_ptr<ReceiverProcess> receiver;
+    QString code;
+};
+
+} // namespace quorvel::test
