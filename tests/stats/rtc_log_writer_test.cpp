@@ -169,6 +169,8 @@ TEST_F(RtcLogWriterTest, LogFilesNeverHoldIcePasswordsOrCredentials)
     StatsReports withSecret = *source->readings.back();
     withSecret.push_back({QStringLiteral("x"), QStringLiteral("certificate"), 0,
                           {{"note", "a=ice-pwd:S3cretIcePassw0rdValue"}}});
+    withSecret.push_back({QStringLiteral("ice-candidate-local_relay"), QStringLiteral("local-candidate"), 0,
+                          {{"candidateType", "relay"}, {"url", "turn://relay-user:TurnUrlS3cret@127.0.0.1:3478"}}});
     source->readings.push_back(withSecret);
     stats.setSource(source);
     stats.startStats();
@@ -183,7 +185,9 @@ TEST_F(RtcLogWriterTest, LogFilesNeverHoldIcePasswordsOrCredentials)
     EXPECT_TRUE(eventLog.contains("a=ice-pwd:***"));
     EXPECT_TRUE(eventLog.contains("a=ice-ufrag:Ufr4"));
     EXPECT_EQ(eventLog.count("\"event\":\"stats-summary\""), 5);
-    for (const char *secret : {"S3cretIcePassw0rdValue", "TurnCr3dentialValue", "R00mPasswordValue", "T0kenValue"}) {
+    EXPECT_TRUE(statsLog.contains("turn://***@127.0.0.1:3478"));
+    for (const char *secret : {"S3cretIcePassw0rdValue", "TurnCr3dentialValue", "R00mPasswordValue", "T0kenValue",
+                               "relay-user", "TurnUrlS3cret"}) {
         EXPECT_FALSE(eventLog.contains(secret)) << secret;
         EXPECT_FALSE(statsLog.contains(secret)) << secret;
     }

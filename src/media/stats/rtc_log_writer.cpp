@@ -191,9 +191,18 @@ nlohmann::ordered_json RtcLogWriter::maskSecrets(nlohmann::ordered_json json)
         for (auto &element : json)
             element = maskSecrets(std::move(element));
     } else if (json.is_string()) {
-        const QString text = QString::fromStdString(json.get<std::string>());
-        if (text.contains(QLatin1String("ice-pwd")))
-            json = maskSdp(text).toStdString();
+        // SDP with ICE passwords, and server URLs that carry a user and
+        // password (a relay candidate's "url" names its TURN server).
+        static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]+@"));
+        QString text = QString::fromStdString(json.get<std::string>());
+        const bool hasPassword = text.contains(QLatin1String("ice-pwd"));
+        const bool hasUserInfo = text.contains(u'@') && text.contains(userInfo);
+        if (hasPassword)
+            text = maskSdp(text);
+        if (hasUserInfo)
+            text.replace(userInfo, QStringLiteral("\\1") + masked + u'@');
+        if (hasPassword || hasUserInfo)
+            json = text.toStdString();
     }
     return json;
 }

@@ -8,8 +8,9 @@
 //   ours is JSON lines: {"time": ms since the epoch, "event": name, ...}
 //   for states, descriptions, candidates, data-channel states and the
 //   one-second summaries.
-// ICE passwords and credentials never reach either file: "a=ice-pwd:" lines
-// and the values of "credential", "password" and "token" keys are masked.
+// ICE passwords and credentials never reach either file: "a=ice-pwd:" lines,
+// the user and password in URLs ("turn://user:pass@host") and the values of
+// "credential", "password" and "token" keys are masked.
 // Both logs are off until configured; the setting is not stored.
 
 #include <QObject>
