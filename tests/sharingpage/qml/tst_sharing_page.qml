@@ -1,0 +1,304 @@
+import QtQuick
+import QtTest
+import Quorvel
+
+Item {
+    id: root
+    width: 640
+    height: 480
+
+    Component {
+        id: fakeControllerComponent
+        QtObject {
+            property var calls: []
+            property var pauses: []
+            function stopPresent() { calls.push("stopPresent") }
+            function presentEnd() { calls.push("presentEnd") }
+            function pausePresent(resumeRect, stopRect) {
+                calls.push("pausePresent")
+                pauses.push([resumeRect, stopRect])
+            }
+            function resumePresent() { calls.push("resumePresent") }
+        }
+    }
+
+    Component {
+        id: fakeViewStateComponent
+        QtObject {
+            property var controller
+            function toModeratorWait() { controller.calls.push("toModeratorWait") }
+        }
+    }
+
+    Component {
+        id: fakeTimeComponent
+        QtObject {
+            property int sharingHours: 0
+            property int sharingMinutes: 0
+            property int sharingSeconds: 0
+            property bool sharingActive: true
+        }
+    }
+
+    Component {
+        id: fakeTrackerComponent
+        QtObject {
+            property var events: []
+            function track(name, category) { events.push(name + "/" + category) }
+        }
+    }
+
+    Component {
+        id: fakeMediaComponent
+        QtObject {
+            property bool isScreenSource: true
+            property string webrtcReconnectState: "idle"
+            property bool overlay: false
+            property int resets: 0
+            property QtObject stats: QtObject {
+                property bool hasSample: false
+                property var latest: ({})
+                signal changed()
+            }
+            function debugOverlayOn() { return overlay }
+            function resetWebrtcReconnectState() {
+                resets++
+                webrtcReconnectState = "idle"
+            }
+            function deliver(sample) {
+                stats.latest = sample
+                stats.hasSample = true
+                stats.changed()
+            }
+        }
+    }
+
+    Component {
+        id: fakeToastsComponent
+        QtObject {
+            property var shown: []
+            function showToastOnce(key, text) { shown.push([key, text]); return true }
+        }
+    }
+
+    Component {
+        id: pageComponent
+        SharingPage {
+            anchors.fill: parent
+        }
+    }
+
+    QtObject {
+        id: screenSelection
+        property int screenIndex: -1
+    }
+
+    TestCase {
+        name: "SharingPage"
+        when: windowShown
+
+        property var pc
+        property var views
+        property var time
+        property var tracker
+        property var media
+        property var toasts
+        property var page
+
+        function makePage(properties) {
+            pc = createTemporaryObject(fakeControllerComponent, root)
+            views = createTemporaryObject(fakeViewStateComponent, root, { controller: pc })
+            time = createTemporaryObject(fakeTimeComponent, root)
+            tracker = createTemporaryObject(fakeTrackerComponent, root)
+            media = createTemporaryObject(fakeMediaComponent, root, properties || {})
+            toasts = createTemporaryObject(fakeToastsComponent, root)
+            page = createTemporaryObject(pageComponent, root, {
+                presentController: pc, viewStateNotifier: views, sharingTime: time,
+                eventTracker: tracker, media: media, toasts: toasts, screenSelection: screenSelection,
+            })
+            verify(page)
+            waitForRendering(page)
+        }
+
+        function init() { makePage() }
+
+        // The page goes before the fakes it uses.
+        function cleanup() {
+            if (page)
+                page.destroy()
+            wait(0)
+        }
+
+        function button(name) {
+            const found = findChild(page, name)
+            verify(found, name)
+            return found
+        }
+
+        function test_timer_text_data() {
+            return [
+                { tag: "seven seconds", h: 0, m: 0, s: 7, text: "00:00:07" },
+                { tag: "each part padded", h: 1, m: 2, s: 3, text: "01:02:03" },
+                { tag: "two digits kept", h: 12, m: 34, s: 56, text: "12:34:56" },
+                { tag: "hours past two digits", h: 100, m: 0, s: 0, text: "100:00:00" },
+            ]
+        }
+
+        function test_timer_text(data) {
+            time.sharingHours = data.h
+            time.sharingMinutes = data.m
+            time.sharingSeconds = data.s
+            compare(page.timerText.text, data.text)
+            compare(findChild(page, "sharingHours").text + ":" + findChild(page, "sharingMinutes").text
+                    + ":" + findChild(page, "sharingSeconds").text, data.text)
+        }
+
+        function test_pause_and_resume_data() {
+            return [ { tag: "plain", moderatorMode: false }, { tag: "moderator", moderatorMode: true } ]
+        }
+
+        // Pause hands both buttons' screen rectangles over and stops the
+        // clock; resume starts it again. Neither leaves the page.
+        function test_pause_and_resume(data) {
+            page.moderatorMode = data.moderatorMode
+            const pauseOff = button("v3_qa_sharing_pause_off")
+            compare(pauseOff.semanticLabel, Texts.v3_lbl_sharing_pause_off)
+            mouseClick(pauseOff)
+            compare(time.sharingActive, false)
+            compare(pc.calls, ["pausePresent"])
+            const rects = pc.pauses[0]
+            compare([rects[0].width, rects[0].height], [56, 56])
+            compare([rects[1].width, rects[1].height], [28, 28])
+            // The stop icon sits at the centre of its circle, 16 right of the pause circle.
+            compare(rects[1].x - rects[0].x, 56 + 16 + 14)
+            compare(rects[1].y - rects[0].y, 14)
+            verify(!findChild(page, "v3_qa_sharing_pause_off"))
+
+            const pauseOn = button("v3_qa_sharing_pause_on")
+            compare(pauseOn.semanticLabel, Texts.v3_lbl_sharing_pause_on)
+            mouseClick(pauseOn)
+            compare(time.sharingActive, true)
+            compare(pc.calls, ["pausePresent", "resumePresent"])
+            compare(tracker.events, ["click_pause/session", "click_resume/session"])
+            verify(button("v3_qa_sharing_pause_off"))
+        }
+
+        function test_stop_data() {
+            return [
+                { tag: "plain", moderatorMode: false, calls: ["stopPresent", "presentEnd"] },
+                { tag: "moderator", moderatorMode: true, calls: ["stopPresent", "toModeratorWait"] },
+            ]
+        }
+
+        function test_stop(data) {
+            page.moderatorMode = data.moderatorMode
+            const stop = button("v3_qa_sharing_stop")
+            compare(stop.semanticLabel, Texts.v3_lbl_sharing_stop)
+            mouseClick(stop)
+            compare(pc.calls, data.calls)
+            compare(tracker.events, ["click_stop/session"])
+        }
+
+        // Only the icon is the tap target: a click on the circle's rim does nothing.
+        function test_circle_rim_is_not_a_target() {
+            const stop = button("v3_qa_sharing_stop")
+            mouseClick(stop, AppStyle.focusRingWidth + 4, stop.height / 2)
+            compare(pc.calls, [])
+        }
+
+        function test_keyboard_pause_and_stop() {
+            verify(button("v3_qa_sharing_pause_off").activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(pc.calls, ["pausePresent"])
+            verify(button("v3_qa_sharing_pause_on").activeFocus, "focus stays on the pause button")
+            keyClick(Qt.Key_Tab)
+            verify(button("v3_qa_sharing_stop").activeFocus)
+            keyClick(Qt.Key_Return)
+            compare(pc.calls, ["pausePresent", "stopPresent", "presentEnd"])
+        }
+
+        function sample(fields) {
+            const base = {
+                frameWidth: 1920, frameHeight: 1080, framesPerSecond: 29.6, targetBitrate: 2500000.4,
+                contentType: "screenshare", qualityLimitationReason: "none", pliCount: 3,
+                packetSendDelayAvgMs: 1.234, encoderImplementation: "x264", encodeTimeAvgMs: 4.5,
+            }
+            for (const key in fields) {
+                if (fields[key] === undefined)
+                    delete base[key]
+                else
+                    base[key] = fields[key]
+            }
+            return base
+        }
+
+        function test_overlay_text_data() {
+            const text = (res, fps, bitrate, pli, delay, encodeTime) =>
+                "Res " + res + " FPS: " + fps + "\nTargetBitrate: " + bitrate
+                + "\nContentType: screenshare\nQualityLimitationReason: none\npliCount: " + pli
+                + "\nPacketSendDelay: " + delay + " ms\nEncoder: x264\nEncodeTime: " + encodeTime + "\n"
+            return [
+                { tag: "nearest value", fields: {},
+                  text: text("1920x1080", "30", "2500000", "3", "1.23", "4.50") },
+                { tag: "absent fields print null",
+                  fields: { frameWidth: undefined, framesPerSecond: undefined, pliCount: undefined,
+                            encodeTimeAvgMs: undefined },
+                  text: text("nullx1080", "null", "2500000", "null", "1.23", "null") },
+                { tag: "not a number", fields: { framesPerSecond: NaN, packetSendDelayAvgMs: NaN },
+                  text: text("1920x1080", "NaN", "2500000", "3", "NaN", "4.50") },
+                { tag: "exact halves round away from zero",
+                  fields: { framesPerSecond: 2.5, packetSendDelayAvgMs: 0.125, targetBitrate: 0.5 },
+                  text: text("1920x1080", "3", "1", "3", "0.13", "4.50") },
+                { tag: "just below a half rounds down",
+                  fields: { framesPerSecond: 29.49, packetSendDelayAvgMs: 1.005, encodeTimeAvgMs: 0 },
+                  text: text("1920x1080", "29", "2500000", "3", "1.00", "0.00") },
+            ]
+        }
+
+        function test_overlay_text(data) {
+            media.overlay = true
+            media.deliver(sample(data.fields))
+            compare(page.statsText, data.text)
+            compare(page.statsText.split("\n").length, 9, "eight lines and a final break")
+            verify(page.statsOverlay.visible)
+            compare(page.statsOverlay.x, 30)
+            compare(page.statsOverlay.y, 30)
+        }
+
+        function test_overlay_cleared_when_switched_off() {
+            media.overlay = true
+            media.deliver(sample({}))
+            verify(page.statsText !== "")
+            media.deliver(sample({ framesPerSecond: 10 }))
+            verify(page.statsText.indexOf("FPS: 10\n") > 0, "replaced at each sample")
+            media.overlay = false
+            media.deliver(sample({}))
+            compare(page.statsText, "")
+            verify(!page.statsOverlay.visible)
+        }
+
+        function test_reconnect_toasts_data() {
+            return [
+                { tag: "reconnecting", state: "reconnecting", text: Texts.main_webrtc_reconnecting_toast, resets: 0 },
+                { tag: "success", state: "success", text: Texts.main_webrtc_reconnect_success_toast, resets: 1 },
+                { tag: "fail", state: "fail", text: Texts.main_webrtc_reconnect_fail_toast, resets: 1 },
+            ]
+        }
+
+        // Success and fail are shown once and put the state back to idle.
+        function test_reconnect_toasts(data) {
+            media.webrtcReconnectState = data.state
+            compare(toasts.shown, [[data.state, data.text]])
+            compare(media.resets, data.resets)
+            compare(media.webrtcReconnectState, data.resets ? "idle" : data.state)
+        }
+
+        function test_reconnect_state_at_start_is_shown() {
+            page.destroy()
+            wait(0)
+            makePage({ webrtcReconnectState: "fail" })
+            compare(toasts.shown, [["fail", Texts.main_webrtc_reconnect_fail_toast]])
+            compare(media.webrtcReconnectState, "idle")
+        }
+    }
+}

@@ -1,0 +1,101 @@
+// Screenshots of the sharing page, running and paused with the statistics
+// overlay, at text scale 1 and 2; written to the build's artifact folder for
+// people to look at.
+#include <QDir>
+#include <QQmlComponent>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+namespace quorvel {
+namespace {
+
+const char *const kScene = R"(
+import QtQuick
+import Quorvel
+
+Window {
+    width: 640
+    height: 480
+    visible: true
+
+    function setTextScale(scale) { AppStyle.textScale = scale }
+
+    QtObject {
+        id: time
+        property int sharingHours: 0
+        property int sharingMinutes: 12
+        property int sharingSeconds: 7
+        property bool sharingActive: true
+    }
+    QtObject {
+        id: media
+        property bool isScreenSource: true
+        property string webrtcReconnectState: "idle"
+        property var stats: null
+        function debugOverlayOn() { return true }
+        function resetWebrtcReconnectState() {}
+    }
+    SharingPage {
+        objectName: "page"
+        anchors.fill: parent
+        sharingTime: time
+        media: media
+        presentController: null
+        eventTracker: null
+        viewStateNotifier: null
+    }
+}
+)";
+
+TEST(SharingPageScreenshots, AtTextScaleOneAndTwo)
+{
+    const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine);
+    component.setData(kScene, QUrl::fromLocalFile(QStringLiteral(QUORVEL_BINARY_DIR "/sharing_screenshots.qml")));
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    auto *window = qobject_cast<QQuickWindow *>(root.get());
+    ASSERT_TRUE(window && QTest::qWaitForWindowExposed(window));
+    QObject *page = root->findChild<QObject *>(QStringLiteral("page"));
+    QObject *time = page ? page->property("sharingTime").value<QObject *>() : nullptr;
+    ASSERT_TRUE(page && time);
+
+    const auto shoot = [&](const QString &name) {
+        QTest::qWait(100);
+        const QImage image = window->grabWindow();
+        ASSERT_FALSE(image.isNull());
+        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+    };
+    const QVariantMap sample{{QStringLiteral("frameWidth"), 1920},
+                             {QStringLiteral("frameHeight"), 1080},
+                             {QStringLiteral("framesPerSecond"), 29.6},
+                             {QStringLiteral("targetBitrate"), 4500000.0},
+                             {QStringLiteral("contentType"), QStringLiteral("screenshare")},
+                             {QStringLiteral("qualityLimitationReason"), QStringLiteral("none")},
+                             {QStringLiteral("pliCount"), 2},
+                             {QStringLiteral("packetSendDelayAvgMs"), 1.234},
+                             {QStringLiteral("encoderImplementation"), QStringLiteral("x264")},
+                             {QStringLiteral("encodeTimeAvgMs"), 3.5}};
+
+    for (const qreal scale : {1.0, 2.0}) {
+        const QString suffix = scale == 1.0 ? QStringLiteral("_scale1") : QStringLiteral("_scale2");
+        QMetaObject::invokeMethod(root.get(), "setTextScale", Q_ARG(QVariant, scale));
+        time->setProperty("sharingActive", true);
+        page->setProperty("debugOverlayOn", false);
+        shoot(QStringLiteral("sharing_page") + suffix);
+        time->setProperty("sharingActive", false);
+        QMetaObject::invokeMethod(page, "onStatsSample", Q_ARG(QVariant, sample));
+        shoot(QStringLiteral("sharing_page_paused_overlay") + suffix);
+    }
+}
+
+} // namespace
+} // namespace quorvel
