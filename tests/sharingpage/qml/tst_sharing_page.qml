@@ -293,6 +293,19 @@ Item {
             compare(media.webrtcReconnectState, data.resets ? "idle" : data.state)
         }
 
+        // With the program's own objects: the names the page reads exist.
+        function test_program_objects() {
+            const real = createTemporaryObject(pageComponent, root)
+            verify(real)
+            compare(real.timerText.text, "00:00:00")
+            compare(real.sharingActive, SharingTime.sharingActive)
+            compare(SharingMedia.webrtcReconnectState, "idle")
+            verify(SharingMedia.stats)
+            verify(!SharingMedia.stats.hasSample)
+            real.onStatsSample({})
+            compare(real.statsText, "", "the debug switch is off")
+        }
+
         function test_reconnect_state_at_start_is_shown() {
             page.destroy()
             wait(0)
