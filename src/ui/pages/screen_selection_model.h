@@ -1,6 +1,6 @@
 #pragma once
 // The kind of the source chosen for sharing and the monitor index of a shared
-// screen. The source page fills it in; it starts with no source and screen 0.
+// screen. The source dialog fills it in; it starts with no source and screen 0.
 
 #include <QObject>
 #include <QString>
@@ -24,6 +24,11 @@ public:
     void setSourceType(const QString &type) { m_sourceType = type; }
     int screenIndex() const { return m_screenIndex; }
     void setScreenIndex(int index) { m_screenIndex = index; }
+
+    // The first decimal number in the name, minus one and not below 0; 0 when
+    // the name holds no number ("Screen 2" gives 1).
+    static int screenIndexFromName(const QString &name);
+    Q_INVOKABLE void setScreenIndexFromName(const QString &name) { m_screenIndex = screenIndexFromName(name); }
 
 private:
     QString m_sourceType = QStringLiteral("none");

@@ -1,0 +1,225 @@
+#include "ui/pages/source/screen_source_dialog_state.h"
+
+#include "app/logging.h"
+#include "media/capture/desktop_source_model.h"
+#include "ui/pages/screen_selection_model.h"
+
+#include <QTimer>
+
+namespace quorvel {
+
+ScreenSourceDialogState::ScreenSourceDialogState(QObject *parent)
+    : QObject(parent), m_refreshTimer(new QTimer(this)), m_loadTimer(new QTimer(this))
+{
+    connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+        if (m_sources)
+            m_sources->refresh();
+    });
+    m_loadTimer->setSingleShot(true);
+    connect(m_loadTimer, &QTimer::timeout, this, &ScreenSourceDialogState::loadSources);
+}
+
+ScreenSourceDialogState::~ScreenSourceDialogState()
+{
+    // The model is the app's: leave it as it was found.
+    if (m_sources)
+        m_sources->setKindFilter(0);
+}
+
+void ScreenSourceDialogState::setSources(DesktopSourceModel *sources)
+{
+    if (m_sources == sources)
+        return;
+    if (m_sources) {
+        disconnect(m_sources, nullptr, this, nullptr);
+        m_sources->setKindFilter(0);
+    }
+    m_sources = sources;
+    if (m_sources) {
+        connect(m_sources, &DesktopSourceModel::sourceRemoved, this,
+                &ScreenSourceDialogState::onSourceRemoved);
+        if (!m_finished)
+            m_sources->setKindFilter(kindOfTab());
+    }
+    Q_EMIT sourcesChanged();
+}
+
+QObject *ScreenSourceDialogState::sourcesObject() const { return m_sources; }
+
+void ScreenSourceDialogState::setSourcesObject(QObject *sources)
+{
+    setSources(qobject_cast<DesktopSourceModel *>(sources));
+}
+
+QObject *ScreenSourceDialogState::selectionObject() const { return m_selection; }
+
+void ScreenSourceDialogState::setSelectionObject(QObject *model)
+{
+    setSelectionModel(qobject_cast<ScreenSelectionModel *>(model));
+}
+
+void ScreenSourceDialogState::setSelectionModel(ScreenSelectionModel *model)
+{
+    if (m_selection == model)
+        return;
+    m_selection = model;
+    Q_EMIT selectionModelChanged();
+}
+
+void ScreenSourceDialogState::setAudioDriverMissing(bool missing)
+{
+    if (m_audioDriverMissing == missing)
+        return;
+    m_audioDriverMissing = missing;
+    if (missing)
+        m_shareAudio = false;
+    Q_EMIT changed();
+}
+
+void ScreenSourceDialogState::setShareAudio(bool on)
+{
+    if (m_audioDriverMissing || m_finished || m_shareAudio == on)
+        return;
+    m_shareAudio = on;
+    Q_EMIT changed();
+}
+
+bool ScreenSourceDialogState::refreshing() const { return m_refreshTimer->isActive(); }
+
+int ScreenSourceDialogState::kindOfTab() const
+{
+    return m_tab == Window ? int(SourceKind::Window) : int(SourceKind::Screen);
+}
+
+void ScreenSourceDialogState::start()
+{
+    m_tab = EntireScreen;
+    if (m_sources)
+        m_sources->setKindFilter(kindOfTab());
+    if (m_selection)
+        m_selection->setSourceType(QStringLiteral("screen"));
+    m_loadTimer->start(m_firstLoadDelayMs);
+    Q_EMIT changed();
+}
+
+bool ScreenSourceDialogState::selectTab(int index)
+{
+    if (m_finished || index == m_tab)
+        return index == m_tab;
+    if (index != EntireScreen && index != Window)
+        return false;
+    m_selectedId.clear();
+    m_tab = index;
+    // The grid shows the tab's kind at once; the refresh that renews the
+    // thumbnails follows once the tab has settled.
+    if (m_sources)
+        m_sources->setKindFilter(kindOfTab());
+    if (m_selection)
+        m_selection->setSourceType(index == Window ? QStringLiteral("window") : QStringLiteral("screen"));
+    m_loadTimer->start(m_tabLoadDelayMs);
+    Q_EMIT changed();
+    return true;
+}
+
+void ScreenSourceDialogState::loadSources()
+{
+    if (m_finished || !m_sources)
+        return;
+    m_sources->setKindFilter(kindOfTab());
+    m_sources->refresh();
+    m_refreshTimer->start(m_refreshIntervalMs);
+    Q_EMIT changed();
+}
+
+void ScreenSourceDialogState::selectSource(const QString &id)
+{
+    if (m_finished || !m_sources)
+        return;
+    const DesktopSource source = m_sources->source(id);
+    if (source.id.isEmpty() || int(source.kind) != kindOfTab())
+        return;
+    appLogger().info(QStringLiteral("Selected source id => ") + id);
+    if (m_selectedId == id)
+        return;
+    m_selectedId = id;
+    Q_EMIT changed();
+}
+
+void ScreenSourceDialogState::onSourceRemoved(const QString &id)
+{
+    // A vanished source cannot be shared: Share waits for a new pick.
+    if (id != m_selectedId)
+        return;
+    m_selectedId.clear();
+    Q_EMIT changed();
+}
+
+QString ScreenSourceDialogState::shareTypeTarget(const DesktopSource *source, bool extension)
+{
+    if (extension)
+        return QStringLiteral("extension");
+    if (!source || source->isScreen())
+        return QStringLiteral("screen");
+    return QStringLiteral("application");
+}
+
+void ScreenSourceDialogState::share(const QString &reconnectState)
+{
+    if (!shareEnabled() || m_busy || m_finished || !m_sources)
+        return;
+    m_busy = true;
+    if (reconnectState == QLatin1String("reconnecting") || reconnectState == QLatin1String("fail")) {
+        m_busy = false;
+        Q_EMIT changed();
+        Q_EMIT shareBlocked(reconnectState);
+        return;
+    }
+    const DesktopSource source = m_sources->source(m_selectedId);
+    if (source.id.isEmpty()) {
+        // Gone between the pick and the press.
+        m_busy = false;
+        m_selectedId.clear();
+        Q_EMIT changed();
+        return;
+    }
+    ScreenSourceChoice choice;
+    choice.source = source;
+    // As the checkbox stood; the controller shares a window without sound.
+    choice.shareAudio = m_shareAudio;
+    choice.useScreenExtension = false;
+    if (m_selection)
+        m_selection->setScreenIndexFromName(source.name);
+    stopWatching();
+    Q_EMIT changed();
+    Q_EMIT chosen(QVariant::fromValue(choice), shareTypeTarget(&source, false));
+}
+
+void ScreenSourceDialogState::cancel()
+{
+    if (m_finished)
+        return;
+    stopWatching();
+    Q_EMIT changed();
+    Q_EMIT cancelled();
+}
+
+void ScreenSourceDialogState::stopWatching()
+{
+    m_finished = true;
+    m_refreshTimer->stop();
+    m_loadTimer->stop();
+    if (m_sources)
+        disconnect(m_sources, nullptr, this, nullptr);
+}
+
+QString ScreenSourceDialogState::shortName(const QString &name)
+{
+    constexpr int kShown = 20;
+    const QList<uint> points = name.toUcs4();
+    if (points.size() <= kShown)
+        return name;
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(points.constData()), kShown)
+        + QStringLiteral("...");
+}
+
+} // namespace quorvel

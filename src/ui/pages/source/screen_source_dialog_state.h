@@ -1,0 +1,130 @@
+#pragma once
+// What the screen-source dialog decides: which tab is open, which source is
+// selected, whether the computer's sound goes along, when Share may be
+// pressed, and the choice it closes with. The QML dialog draws it.
+//
+// The sources come from a DesktopSourceModel (the app's DesktopSources); the
+// dialog narrows it to the open tab's kind, refreshes it every few seconds
+// while it is open (sources appear and vanish as the desktop changes) and
+// gives the model back unfiltered when it goes. Every dialog starts without
+// a selection, and a selected source that vanishes is deselected.
+
+#include "media/capture/desktop_source.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+
+class QTimer;
+
+namespace quorvel {
+
+class DesktopSourceModel;
+class ScreenSelectionModel;
+
+class ScreenSourceDialogState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    // A DesktopSourceModel (anything else counts as none).
+    Q_PROPERTY(QObject *sources READ sourcesObject WRITE setSourcesObject NOTIFY sourcesChanged)
+    // A ScreenSelectionModel (anything else counts as none).
+    Q_PROPERTY(QObject *selectionModel READ selectionObject WRITE setSelectionObject
+                   NOTIFY selectionModelChanged)
+    // The virtual audio device cannot be made: sound cannot be shared.
+    Q_PROPERTY(bool audioDriverMissing READ audioDriverMissing WRITE setAudioDriverMissing NOTIFY changed)
+    Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
+    Q_PROPERTY(QString selectedSourceId READ selectedSourceId NOTIFY changed)
+    Q_PROPERTY(bool shareAudio READ shareAudio WRITE setShareAudio NOTIFY changed)
+    Q_PROPERTY(bool audioRowVisible READ audioRowVisible NOTIFY changed)
+    Q_PROPERTY(bool busy READ busy NOTIFY changed)
+    Q_PROPERTY(bool shareEnabled READ shareEnabled NOTIFY changed)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY changed)
+    // Timings; tests shorten them.
+    Q_PROPERTY(int refreshIntervalMs MEMBER m_refreshIntervalMs NOTIFY changed)
+    Q_PROPERTY(int firstLoadDelayMs MEMBER m_firstLoadDelayMs NOTIFY changed)
+    Q_PROPERTY(int tabLoadDelayMs MEMBER m_tabLoadDelayMs NOTIFY changed)
+
+public:
+    enum Tab { EntireScreen = 0, Window = 1, Extension = 2 };
+    Q_ENUM(Tab)
+
+    explicit ScreenSourceDialogState(QObject *parent = nullptr);
+    ~ScreenSourceDialogState() override;
+
+    DesktopSourceModel *sources() const { return m_sources; }
+    void setSources(DesktopSourceModel *sources);
+    ScreenSelectionModel *selectionModel() const { return m_selection; }
+    void setSelectionModel(ScreenSelectionModel *model);
+    QObject *sourcesObject() const;
+    void setSourcesObject(QObject *sources);
+    QObject *selectionObject() const;
+    void setSelectionObject(QObject *model);
+
+    bool audioDriverMissing() const { return m_audioDriverMissing; }
+    void setAudioDriverMissing(bool missing);
+    int currentTab() const { return m_tab; }
+    QString selectedSourceId() const { return m_selectedId; }
+    bool shareAudio() const { return m_shareAudio; }
+    // Ignored while the audio driver is missing.
+    void setShareAudio(bool on);
+    bool audioRowVisible() const { return m_tab != Window; }
+    bool busy() const { return m_busy; }
+    bool shareEnabled() const { return !m_selectedId.isEmpty(); }
+    bool refreshing() const;
+
+    // Opens on the Entire screen tab; the first load follows a moment later.
+    Q_INVOKABLE void start();
+    // False when the tab cannot be entered: the dialog stays on its tab with
+    // its state. The Screen extension tab needs the virtual-display flow,
+    // which this build does not have, so it is never entered.
+    Q_INVOKABLE bool selectTab(int index);
+    Q_INVOKABLE void selectSource(const QString &id);
+    // The Share button. reconnectState is the control channel's
+    // ("idle", "reconnecting", "success", "fail").
+    Q_INVOKABLE void share(const QString &reconnectState);
+    // Cancel, the close icon, Escape or a click outside.
+    Q_INVOKABLE void cancel();
+
+    // A name as tiles and the subtitle show it: longer than 20 characters
+    // gives the first 20 and "...".
+    Q_INVOKABLE static QString shortName(const QString &name);
+    // The analytics target of a choice: "screen", "application" or "extension".
+    static QString shareTypeTarget(const DesktopSource *source, bool extension);
+
+Q_SIGNALS:
+    void sourcesChanged();
+    void selectionModelChanged();
+    void changed();
+    // Share while the control channel reconnects or failed to: the dialog
+    // shows a toast for that state and stays open.
+    void shareBlocked(const QString &reconnectState);
+    // Share went through: choice is a ScreenSourceChoice, target the
+    // analytics target. The dialog closes with it.
+    void chosen(const QVariant &choice, const QString &shareTypeTarget);
+    void cancelled();
+
+private:
+    void loadSources();
+    void stopWatching();
+    void onSourceRemoved(const QString &id);
+    int kindOfTab() const;
+
+    QPointer<DesktopSourceModel> m_sources;
+    QPointer<ScreenSelectionModel> m_selection;
+    QTimer *m_refreshTimer = nullptr;
+    QTimer *m_loadTimer = nullptr;
+    int m_tab = EntireScreen;
+    QString m_selectedId;
+    bool m_shareAudio = false;
+    bool m_audioDriverMissing = false;
+    bool m_busy = false;
+    bool m_finished = false;
+    int m_refreshIntervalMs = 3000;
+    int m_firstLoadDelayMs = 100;
+    int m_tabLoadDelayMs = 300;
+};
+
+} // namespace quorvel
