@@ -1,11 +1,14 @@
 #include "app/startup_services.h"
 
+#include "app/app_config.h"
+#include "app/app_identity.h"
 #include "app/event_tracking.h"
 #include "app/logging.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "media/rtc/dtls_warmup.h"
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
+#include "media/rtc/rtc_sender_adapter.h"
 
 #include <QLocale>
 #include <QObject>
@@ -78,12 +81,27 @@ QObject *StandInStartupServices::createAudioOutputSwitcher(QObject *parent)
 
 QObject *StandInStartupServices::createRtcSender(QObject *parent)
 {
-    return new RtcSender(parent);
+    auto *sender = new RtcSender(parent);
+    sender->setIceGatheringContinually(iceGatheringContinually);
+    return sender;
 }
 
 std::unique_ptr<StartupServices> defaultStartupServices()
 {
     return std::make_unique<StandInStartupServices>();
+}
+
+std::shared_ptr<RtcSenderPort> createProgramRtcSender()
+{
+    RtcSenderAdapter::Options options;
+    if (AppObjects *objects = AppObjects::current()) {
+        options.sender = qobject_cast<RtcSender *>(objects->rtcSender());
+        options.audioOutputSwitcher = qobject_cast<AudioOutputSwitcher *>(objects->audioOutputSwitcher());
+    }
+    options.encoderProfiles = []() -> std::shared_ptr<const EncoderProfiles> {
+        return AppConfig::current() ? AppConfig::current()->encoderProfiles() : nullptr;
+    };
+    return std::make_shared<RtcSenderAdapter>(std::move(options));
 }
 
 AppObjects::AppObjects(StartupServices &services, QObject *owner)

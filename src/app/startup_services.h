@@ -22,7 +22,8 @@ class QObject;
 
 namespace quorvel {
 
-class EncoderProfiles;
+struct EncoderProfiles;
+class RtcSenderPort;
 class TelemetryClient;
 
 class StartupServices
@@ -77,6 +78,11 @@ public:
 
 // The services main() uses.
 std::unique_ptr<StartupServices> defaultStartupServices();
+
+// The presentation controller's RTC sender: the app-wide sender and audio
+// switcher of AppObjects::current() with the loaded encoder profiles (a
+// sender of its own when start-up has not made the app-wide objects).
+std::shared_ptr<RtcSenderPort> createProgramRtcSender();
 
 // The app-wide objects of the UI tree, each made on its first lookup (the
 // start-up looks the audio switcher up itself, at launch) and kept

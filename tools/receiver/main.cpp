@@ -7,11 +7,16 @@
 //   drop [clientId]                        drop the TCP connection abruptly
 //   silent on|off, delay <ms>, reject on|off, clients
 //   approve <clientId>, stop <clientId>, allow <clientId>   presentation flow
+// With --media it answers the sender's offer and decodes the stream (see
+// media/media_console.h for its commands).
 // With --cloud-port it also runs the cloud double (GET /v1/instance on HTTPS)
 // and the tunnel endpoint, with certificates from a test authority made at
 // start whose certificate it writes to --ca-file for the sender to trust.
 #include "cloud_double.h"
 #include "control_server.h"
+#include "media/media_answerer.h"
+#include "media/media_console.h"
+#include "media/media_hook.h"
 #include "scenarios.h"
 #include "test_authority.h"
 
@@ -37,7 +42,7 @@ void printLine(const QString &line)
     std::cout << line.toStdString() << std::endl;
 }
 
-void runCommand(ControlServer &server, PresentationScenario &scenario, const QString &line)
+void runCommand(ControlServer &server, PresentationScenario &scenario, MediaAnswerer *answerer, const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
@@ -71,7 +76,7 @@ void runCommand(ControlServer &server, PresentationScenario &scenario, const QSt
         for (const QString &id : server.clientIds())
             printLine(id + (server.isConnected(id) ? QStringLiteral(" connected") : QStringLiteral(" offline")));
     } else {
-        ok = false;
+        ok = answerer && runMediaCommand(*answerer, words, printLine);
     }
     if (!ok)
         printLine(QStringLiteral("? ") + line);
@@ -104,6 +109,9 @@ int main(int argc, char **argv)
         {"cloud-reply", "The cloud double's answer: tunnel, empty, malformed, 404, 400, 500, never.", "reply", "tunnel"},
         {"instance-index", "The instance index in the printed display code.", "index", "0"},
         {"ca-file", "Where the test authority's certificate is written.", "file", "quorvel-test-ca.pem"},
+        {"media", "Answer the sender's offer and decode the stream."},
+        {"show-video", "With --media: show the video in a window."},
+        {"answer-after-candidate", "With --media: send the answer only after the first own candidate."},
     });
     parser.process(app);
 
@@ -141,6 +149,19 @@ int main(int argc, char **argv)
     if (!server.start()) {
         std::cerr << "quorvel-receiver: " << server.errorString().toStdString() << std::endl;
         return 1;
+    }
+
+    std::unique_ptr<MediaAnswerer> answerer;
+    if (parser.isSet("media")) {
+        MediaAnswerer::Options media;
+        if (config.address != QHostAddress::AnyIPv4)
+            media.iceLocalAddresses << config.address.toString();
+        media.showVideo = parser.isSet("show-video");
+        answerer = std::make_unique<MediaAnswerer>(media);
+        MediaHookOptions hook;
+        hook.answerAfterFirstCandidate = parser.isSet("answer-after-candidate");
+        attachMediaAnswerer(server, *answerer, hook);
+        printMediaControlMessages(*answerer, printLine);
     }
 
     TestAuthority authority;
@@ -197,7 +218,7 @@ int main(int argc, char **argv)
             input.setEnabled(false);
             return;
         }
-        runCommand(server, scenario, QString::fromStdString(line).trimmed());
+        runCommand(server, scenario, answerer.get(), QString::fromStdString(line).trimmed());
     });
     return app.exec();
 }

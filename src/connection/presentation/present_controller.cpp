@@ -5,6 +5,7 @@
 #include "app/event_tracking.h"
 #include "app/logging.h"
 #include "app/stack_trace.h"
+#include "app/startup_services.h"
 #include "app/uncaught_errors.h"
 #include "connection/presentation/sharing_time.h"
 
@@ -90,7 +91,7 @@ ChannelConnectError channelConnectErrorOf(ChannelConnectorError error)
 PresentControllerEnvironment PresentControllerEnvironment::standard()
 {
     PresentControllerEnvironment env;
-    env.rtcSender = std::make_shared<StandInRtcSender>();
+    env.rtcSender = createProgramRtcSender();
     env.createDirectSocket = [](const QString &url, bool reconnect) {
         return ChannelSocket::create(ChannelSocketKind::direct, url, reconnect);
     };
@@ -114,7 +115,7 @@ PresentController::PresentController(PresentControllerEnvironment environment, Q
     : QObject(parent), m_env(std::move(environment))
 {
     if (!m_env.rtcSender)
-        m_env.rtcSender = std::make_shared<StandInRtcSender>();
+        m_env.rtcSender = createProgramRtcSender();
     if (!m_env.newUuid)
         m_env.newUuid = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
     if (!m_env.approvalNumber)

@@ -2,7 +2,8 @@
 // What the presentation controller needs of the RTC sender. The controller
 // hands its callbacks over when it creates a session; the session never looks
 // the controller up. Tests fill this with a recording fake; the program wires
-// the media session's sender in behind it.
+// the media session's sender in behind it (RtcSenderAdapter, made by
+// createProgramRtcSender).
 
 #include "connection/channel/channel_message.h"
 #include "media/capture/desktop_source.h"
@@ -56,24 +57,6 @@ public:
     // The current session's peer connection has been connected at least once.
     virtual bool wasConnected() const = 0;
     virtual QVariantMap iceCandidateReport() const = 0;
-};
-
-// Used until a media session is wired in: logs what it is asked and never
-// makes a session.
-class StandInRtcSender : public RtcSenderPort
-{
-public:
-    void setIceServers(const std::vector<IceServer> &servers) override;
-    bool createSession(bool shareAudio, bool useScreenExtension, RtcControllerCallbacks callbacks) override;
-    void start(const DesktopSource &source, std::function<void(bool)> result) override;
-    void onSignal(const PresentSignalMessage &signal) override;
-    void sendControlMessage(const ChannelMessage &message) override;
-    void pause(const QString &sessionId, const QRect &resumeRect, const QRect &stopRect) override;
-    void resume(const QString &sessionId) override;
-    void disableTracksAndHangUp() override;
-    void close() override;
-    bool wasConnected() const override { return false; }
-    QVariantMap iceCandidateReport() const override { return {}; }
 };
 
 } // namespace quorvel

@@ -8,6 +8,12 @@ namespace quorvel::receiver {
 class ControlServer;
 class MediaAnswerer;
 
-void attachMediaAnswerer(ControlServer &server, MediaAnswerer &answerer);
+struct MediaHookOptions {
+    // Holds the answer back until the first own candidate has gone out, so
+    // the sender meets candidates that arrive before the answer.
+    bool answerAfterFirstCandidate = false;
+};
+
+void attachMediaAnswerer(ControlServer &server, MediaAnswerer &answerer, MediaHookOptions options = {});
 
 } // namespace quorvel::receiver

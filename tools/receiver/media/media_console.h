@@ -1,0 +1,23 @@
+#pragma once
+// The media commands of quorvel-receiver's console (run with --media):
+//   media-stats                               one line: decoded frames, their
+//                                             size, offers, open data channels
+//   media-quality <sessionId> <w> <h> <fps>   "change-present-quality" on pc-dc-control
+//   media-stop <sessionId> [code]             "stop-present" on pc-dc-control
+// Text the sender sends on "pc-dc-control" is printed as "media control <text>".
+
+#include <QStringList>
+
+#include <functional>
+
+namespace quorvel::receiver {
+
+class MediaAnswerer;
+
+// Prints every message arriving on the answerer's control data channel.
+void printMediaControlMessages(MediaAnswerer &answerer, std::function<void(const QString &)> print);
+
+// Runs one console command; false when it is not a media command or fails.
+bool runMediaCommand(MediaAnswerer &answerer, const QStringList &words, const std::function<void(const QString &)> &print);
+
+} // namespace quorvel::receiver
