@@ -27,6 +27,11 @@ TEST(ControlMessages, ReadTable)
         {R"({"action":"stop-present","seq":"1","data":{}})", false, ControlMessage::Kind::other},
         {R"({"action":"change-present-quality","data":{"constraints":{"height":"720"}}})", false,
          ControlMessage::Kind::other},
+        // The control channel's own rules hold here too.
+        {R"({"action":"stop-present","data":{"sessionId":"s","reason":{"text":"no code"}}})", false,
+         ControlMessage::Kind::other},
+        {R"({"action":"stop-present","data":{"sessionId":7}})", false, ControlMessage::Kind::other},
+        {R"({"action":"present-signal","data":{"type":"rollback"}})", false, ControlMessage::Kind::other},
     };
     for (const auto &row : rows) {
         QString error;

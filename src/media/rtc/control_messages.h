@@ -1,24 +1,28 @@
 #pragma once
-// The few control messages the media session reads and writes on
-// "pc-dc-control". One small adapter so that the session does not depend on
-// the full message catalogue; everything else on that channel is ignored.
+// What the media session reads and writes on "pc-dc-control": the control
+// channel's own messages (connection/channel/channel_message.h), read and
+// written with the same catalogue, so there is one wire format for control
+// messages. The session acts on "stop-present" and "change-present-quality";
+// every other action is ignored.
 
-#include "media/capture/capture_limits.h"
+#include "connection/channel/present_constraints.h"
 
 #include <QByteArray>
 #include <QString>
+
+#include <optional>
 
 namespace quorvel {
 
 struct ControlMessage {
     enum class Kind { stopPresent, changePresentQuality, other };
     Kind kind = Kind::other;
-    QString action;
     std::optional<PresentConstraints> constraints; // change-present-quality only
 };
 
-// Reads one envelope {"action", "seq", "data"}. Returns none and the reason in
-// *error when the text is not a JSON object or breaks the envelope's rules.
+// Reads one text message with the control channel's parser. An action that
+// is not in the catalogue reads as `other`. Returns none, with the reason in
+// *error, when the text is not a JSON object or breaks the catalogue's rules.
 std::optional<ControlMessage> parseControlMessage(const QByteArray &text, QString *error);
 
 // Compact envelopes for the messages the session itself sends.

@@ -1,6 +1,7 @@
 #include "media/rtc/rtc_session.h"
 
 #include "app/logging.h"
+#include "connection/channel/channel_socket.h"
 #include "media/capture/capture_limits.h"
 #include "media/capture/capture_source.h"
 #include "media/rtc/control_messages.h"
@@ -928,7 +929,8 @@ struct RtcSession::Private {
         QString error;
         const auto message = parseControlMessage(text, &error);
         if (!message) {
-            appLogger().severe(QStringLiteral("_onControlMessage"), error);
+            // Receiver input: dropped with a warning; the channel lives on.
+            appLogger().warning(QStringLiteral("_onControlMessage"), maskChannelSecrets(error));
             return;
         }
         switch (message->kind) {
