@@ -272,6 +272,16 @@ TEST_F(MediaEndToEnd, StreamsAndFollowsTheReceiverUntilItStops)
     EXPECT_EQ(sender.session()->sentSize(), QSize(640, 360));
     EXPECT_EQ(sender.session()->frameRate(), 15.0);
 
+    // Pause and resume reach the receiver on the data channel; the control
+    // bar's rectangles stay on this side.
+    controller->pausePresent(QRect(10, 10, 40, 40), QRect(60, 10, 40, 40));
+    const QString pauseLine = QStringLiteral("media control {\"action\":\"pause-present\",\"data\":{\"sessionId\":\"%1\"}}").arg(sessionId);
+    EXPECT_TRUE(receiver->waitLine(QRegularExpression(QLatin1Char('^') + QRegularExpression::escape(pauseLine) + QLatin1Char('$'))));
+    EXPECT_TRUE(sender.session()->paused());
+    controller->resumePresent();
+    EXPECT_TRUE(receiver->waitLine(QRegularExpression(QStringLiteral("^media control .*\"action\":\"resume-present\""))));
+    EXPECT_FALSE(sender.session()->paused());
+
     // The receiver's stop on the data channel: one hang-up, the stop goes
     // back with reason 404, and the view stays.
     receiver->command(QStringLiteral("media-stop %1 401").arg(sessionId));
