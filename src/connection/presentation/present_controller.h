@@ -170,6 +170,8 @@ public:
     bool isSharingTimerRunning() const;
     SharingTime &sharingTime() const { return *m_sharingTime; }
     std::optional<DecodedDisplayCode> decodedDisplayCode() const { return m_decodedDisplayCode; }
+    // For QML: whether a connect decoded a display code (the name step needs one).
+    Q_INVOKABLE bool hasDecodedDisplayCode() const { return m_decodedDisplayCode.has_value(); }
     // Runs one tick of the sharing-time counter (the timer's work).
     void onSharingTick();
 
