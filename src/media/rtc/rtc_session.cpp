@@ -419,7 +419,11 @@ struct RtcSession::Private {
             return false;
         }
         GstCaps *caps = gst_caps_from_string(codecCaps);
-        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "do-nack", TRUE,
+        // Retransmission for video only: an offer whose audio section carries
+        // an rtx payload and its FID group is refused by browsers ("Failed to
+        // add remote stream ssrc"), and lost sound is concealed, not resent.
+        const gboolean nack = qstrcmp(kind, "video") == 0;
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "do-nack", nack,
                      "codec-preferences", caps, nullptr);
         gst_caps_unref(caps);
         gst_object_unref(transceiver);
@@ -485,8 +489,13 @@ struct RtcSession::Private {
                 GstElement *audioPay = gst_element_factory_make("rtpopuspay", nullptr);
                 if (audioPay)
                     g_object_set(audioPay, "pt", kAudioPayload, nullptr);
+                // Opus is always "opus/48000/2" in SDP. Without the channel
+                // count an offer made before the payloader's caps are known
+                // reads "OPUS/48000", which browsers answer by rejecting the
+                // audio section.
                 const QByteArray audioPreferences = QStringLiteral(
-                    "application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000")
+                    "application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
+                    "encoding-params=(string)2")
                     .arg(kAudioPayload).toUtf8();
                 if (!addSendBranch({audio, audioQueue, gst_element_factory_make("audioconvert", nullptr),
                                     gst_element_factory_make("audioresample", nullptr),
