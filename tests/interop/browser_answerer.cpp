@@ -173,8 +173,11 @@ void BrowserAnswerer::onPageText(const QString &text)
         m_framesDecoded = message.value("framesDecoded", 0);
         m_frameSize = QSize(message.value("frameWidth", 0), message.value("frameHeight", 0));
         m_videoCodec = QString::fromStdString(message.value("codec", std::string()));
+    } else if (type == "audio-stats") {
+        m_audioSamples = message.value("samples", qint64(0));
+        m_audioCodec = QString::fromStdString(message.value("codec", std::string()));
     }
-    if (type != "stats") // statistics arrive four times a second: keep only the last
+    if (type != "stats") // video statistics come four a second: keep only the last
         m_reports.push_back(message);
     if (onPageMessage)
         onPageMessage(message);

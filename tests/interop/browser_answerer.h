@@ -53,6 +53,9 @@ public:
     int framesDecoded() const { return m_framesDecoded; }
     QSize frameSize() const { return m_frameSize; }
     QString videoCodec() const { return m_videoCodec; }
+    // The last sound statistics: samples decoded and the codec's MIME type.
+    qint64 audioSamples() const { return m_audioSamples; }
+    QString audioCodec() const { return m_audioCodec; }
     // The last reported description of the channel with that label (empty
     // when the page has not seen it).
     Json channel(const std::string &label) const;
@@ -76,6 +79,8 @@ private:
     int m_framesDecoded = 0;
     QSize m_frameSize;
     QString m_videoCodec;
+    qint64 m_audioSamples = 0;
+    QString m_audioCodec;
 };
 
 } // namespace quorvel::test

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -110,6 +111,7 @@ protected:
             Json message;
             if (signal.type == RtcSignalType::offer) {
                 ++offersAtBridge;
+                lastOffer = signal.sdp;
                 message = {{"type", "offer"}, {"sdp", signal.sdp.toStdString()}};
             } else if (signal.type == RtcSignalType::candidate) {
                 message = {{"type", "candidate"}, {"candidate", signal.candidate.toStdString()}};
@@ -122,17 +124,27 @@ protected:
         };
         c.onPeerConnectionState = [this](PeerConnectionState state) { states << state; };
         c.onStopFromPeer = [this] { ++stopsFromPeer; };
-        c.onStreamInterrupted = [this] { ++interruptions; };
+        c.onStreamInterrupted = [this] {
+            ++interruptions;
+            sender.close(); // what the controller's stop does in the end
+        };
         return c;
     }
 
-    void startPresenting(QSize size)
+    void startPresenting(QSize size, bool sound = false)
     {
-        ASSERT_TRUE(sender.createSession(false, false, profiles, callbacks()));
+        ASSERT_TRUE(sender.createSession(sound, false, profiles, callbacks()));
+        QObject::connect(sender.session(), &RtcSession::hungUp, [this] { ++hangUps; });
         TestCaptureSource::Options options;
         options.size = size;
+        options.audio = sound;
         source = std::make_shared<TestCaptureSource>(options);
         sender.start(source, [this](bool ok) { startResult = ok; });
+    }
+
+    bool waitConnected()
+    {
+        return test::waitFor([this] { return states.contains(PeerConnectionState::Connected); }, 30000);
     }
 
     // A control message as the receiver writes it: one compact envelope.
@@ -150,7 +162,7 @@ protected:
 
     std::string diagnostics() const
     {
-        std::string out = "page reports:\n";
+        std::string out = "offer:\n" + lastOffer.toStdString() + "page reports:\n";
         for (const Json &report : browser.reports())
             out += report.dump().substr(0, 600) + "\n";
         return out + "page errors: " + pageErrors.join('\n').toStdString() + "\nbrowser log:\n"
@@ -165,7 +177,8 @@ protected:
     std::optional<bool> startResult;
     QList<PeerConnectionState> states;
     QStringList pageErrors;
-    int offersAtBridge = 0, stopsFromPeer = 0, interruptions = 0;
+    QString lastOffer;
+    int offersAtBridge = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0;
 };
 
 } // namespace
@@ -175,8 +188,7 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     startPresenting(QSize(1920, 1080));
     ASSERT_TRUE(test::waitFor([this] { return startResult.has_value(); }, 10000));
     ASSERT_TRUE(*startResult);
-    ASSERT_TRUE(test::waitFor([this] { return states.contains(PeerConnectionState::Connected); }, 30000))
-        << diagnostics();
+    ASSERT_TRUE(waitConnected()) << diagnostics();
     // The browser's own candidates reach the session in the form it writes them.
     EXPECT_FALSE(browser.reportsOfType("candidate").empty());
     EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Adding remote candidate") > 0; }, 5000));
@@ -238,4 +250,38 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     EXPECT_EQ(interruptions, 0);
     EXPECT_TRUE(pageErrors.isEmpty()) << diagnostics();
     EXPECT_TRUE(logs.messages(LogLevel::Severe).isEmpty()) << logs.lines().join('\n').toStdString();
+}
+
+// Sound and video in one bundle. The browser refuses an offer whose audio
+// section carries a retransmission payload, and rejects the audio section
+// when its Opus line lacks the channel count (an offer made before the
+// payloader's caps are known).
+TEST_F(ChromiumInterop, DecodesOurSoundAlongsideTheVideo)
+{
+    startPresenting(QSize(640, 360), true);
+    ASSERT_TRUE(waitConnected()) << diagnostics();
+    EXPECT_TRUE(lastOffer.contains(QRegularExpression(QStringLiteral("a=rtpmap:\\d+ OPUS/48000/2\r\n"),
+                                                      QRegularExpression::CaseInsensitiveOption)))
+        << lastOffer.toStdString();
+    EXPECT_TRUE(test::waitFor([this] { return browser.audioSamples() > 4800; }, 10000)) << diagnostics();
+    EXPECT_EQ(browser.audioCodec().toLower(), "audio/opus");
+    EXPECT_TRUE(test::waitFor([this] { return browser.framesDecoded() > 0; }, 10000));
+    EXPECT_EQ(browser.frameSize(), QSize(640, 360));
+}
+
+// A receiver that closes its peer connection without a word: the session
+// hangs up once and takes the interrupted path.
+TEST_F(ChromiumInterop, BrowserClosingItsConnectionEndsInOneHangUp)
+{
+    sender.setLivenessThresholds({1500, 3500, 250});
+    startPresenting(QSize(640, 360));
+    ASSERT_TRUE(waitConnected()) << diagnostics();
+    ASSERT_TRUE(test::waitFor([this] { return browser.framesDecoded() > 0; }, 10000)) << diagnostics();
+
+    browser.sendToPage({{"type", "close"}});
+    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }, 15000)) << diagnostics();
+    QTest::qWait(500);
+    EXPECT_EQ(interruptions, 1);
+    EXPECT_EQ(hangUps, 1);
+    EXPECT_EQ(sender.session(), nullptr);
 }
