@@ -8,6 +8,7 @@
 #include "app/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
+#include "ui/pages/page_switcher.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -20,7 +21,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <algorithm>
+#include <functional>
 
 namespace quorvel::test {
 
@@ -136,9 +137,19 @@ QQuickItem *AppDriver::item(const QString &objectName) const
 {
     if (!window())
         return nullptr;
-    const auto items = window()->findChildren<QQuickItem *>(objectName);
-    const auto shown = std::find_if(items.begin(), items.end(), shownInWindow);
-    return shown == items.end() ? nullptr : *shown;
+    // The visual tree, so that view delegates and popups are found too.
+    std::function<QQuickItem *(QQuickItem *)> search = [&](QQuickItem *at) -> QQuickItem * {
+        if (!at->isVisible())
+            return nullptr;
+        if (at->objectName() == objectName && shownInWindow(at))
+            return at;
+        for (QQuickItem *child : at->childItems()) {
+            if (QQuickItem *found = search(child))
+                return found;
+        }
+        return nullptr;
+    };
+    return search(window()->contentItem());
 }
 
 bool AppDriver::waitForItem(const QString &objectName, int timeoutMs) const
@@ -146,14 +157,34 @@ bool AppDriver::waitForItem(const QString &objectName, int timeoutMs) const
     return waitFor([&] { return item(objectName) != nullptr; }, timeoutMs);
 }
 
+namespace {
+
+QObject *pageSwitcher(const AppDriver &driver)
+{
+    QQuickItem *home = driver.item(QStringLiteral("v3_qa_home_page"));
+    auto *scaffold = home ? home->property("scaffold").value<QObject *>() : nullptr;
+    return scaffold ? scaffold->property("switcher").value<QObject *>() : nullptr;
+}
+
+} // namespace
+
 QString AppDriver::homePage() const
 {
-    QQuickItem *home = item(QStringLiteral("v3_qa_home_page"));
-    if (!home)
-        return {};
-    auto *scaffold = home->property("scaffold").value<QObject *>();
-    auto *switcher = scaffold ? scaffold->property("switcher").value<QObject *>() : nullptr;
+    QObject *switcher = pageSwitcher(*this);
     return switcher ? switcher->property("page").toString() : QString();
+}
+
+bool AppDriver::recordPages()
+{
+    auto *switcher = qobject_cast<PageSwitcher *>(pageSwitcher(*this));
+    if (!switcher)
+        return false;
+    QObject::connect(switcher, &PageSwitcher::rebuilt, switcher, [this, switcher] {
+        const QString page = switcher->page();
+        if (m_pagesShown.isEmpty() || m_pagesShown.last() != page)
+            m_pagesShown << page;
+    });
+    return true;
 }
 
 bool AppDriver::waitForHomePage(const QString &page, int timeoutMs) const
@@ -187,6 +218,16 @@ bool AppDriver::click(QQuickItem *target, QPointF at)
 {
     if (!target || !m_input)
         return false;
+    // A toast takes the clicks on its box: as a person would, wait until it
+    // has gone before clicking what lies under it.
+    if (QObject *toast = window()->findChild<QObject *>(QStringLiteral("toast"))) {
+        const auto covers = [&] {
+            const QRectF box(toast->property("x").toReal(), toast->property("y").toReal(),
+                             toast->property("width").toReal(), toast->property("height").toReal());
+            return toast->property("visible").toBool() && box.contains(target->mapToScene(at));
+        };
+        waitFor([&] { return !covers(); }, 10000);
+    }
     const QPoint point = globalPoint(target, at).toPoint();
     m_input->moveTo(point);
     settle();

@@ -43,6 +43,11 @@ public:
     // empty outside the home route).
     QString homePage() const;
     bool waitForHomePage(const QString &page, int timeoutMs = 15000) const;
+    // From the call on, every page the home scaffold shows is noted in order,
+    // however briefly it stays. False before the home route is up.
+    bool recordPages();
+    QStringList pagesShown() const { return m_pagesShown; }
+    void forgetPagesShown() { m_pagesShown.clear(); }
 
     // A left click at the centre of the item (or at a point in its own
     // coordinates), through the X server.
@@ -66,6 +71,7 @@ private:
     std::unique_ptr<StartupServices> m_services;
     std::unique_ptr<AppStartup> m_startup;
     std::unique_ptr<XInput> m_input;
+    QStringList m_pagesShown;
 };
 
 } // namespace quorvel::test

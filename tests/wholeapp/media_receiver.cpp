@@ -5,6 +5,7 @@
 //   client <id> joined
 //   in <action>                      every sequenced message of the sender
 //   stop-present <reason code>
+//   control <text>                   every message on the media control channel
 //   media frames=<n> size=<w>x<h> audio=<n>   whenever a figure changed
 #include "control_server.h"
 #include "media/media_answerer.h"
@@ -65,6 +66,9 @@ int main(int argc, char **argv)
     });
     QObject::connect(&scenario, &PresentationScenario::stopReceived, &server,
                      [](const QString &, qint64 code) { printLine(QStringLiteral("stop-present %1").arg(code)); });
+
+    QObject::connect(&answerer, &MediaAnswerer::controlMessageReceived, &server,
+                     [](const QString &text) { printLine(QStringLiteral("control ") + text); });
 
     QString lastMedia;
     QTimer mediaFigures;

@@ -87,6 +87,8 @@ QString WholeApp::start()
         m_driver.click(QStringLiteral("eulaAgreeButton"));
     if (!m_driver.waitForHomePage(QStringLiteral("MainPage")))
         return QStringLiteral("the program did not reach its main page; see ") + m_driver.saveScreenshot(QStringLiteral("wholeapp_start"));
+    if (!m_driver.recordPages())
+        return QStringLiteral("the home scaffold's page switcher is not there");
     return {};
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace quorvel::test {
@@ -28,10 +29,17 @@ protected:
             GTEST_SKIP() << WholeApp::skipReason().toStdString();
         ASSERT_TRUE(app) << WholeApp::failure().toStdString();
         ASSERT_TRUE(app->backToMainPage());
+        app->driver().forgetPagesShown();
     }
 
     void TearDown() override
     {
+        if (app && HasFailure()) {
+            const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+            std::cerr << "The window at the failure: "
+                      << app->driver().saveScreenshot(QStringLiteral("wholeapp_") + QString::fromLatin1(test->name())).toStdString()
+                      << "\nPages shown: " << app->driver().pagesShown().join(QStringLiteral(", ")).toStdString() << std::endl;
+        }
         receiver.reset();
         if (app)
             app->backToMainPage();
