@@ -6,8 +6,8 @@ import QuorvelTest
 
 Item {
     id: root
-    width: 800
-    height: 600
+    width: 640
+    height: 480
 
     Component {
         id: sourcesComponent
@@ -142,11 +142,13 @@ Item {
                     Qt.color("transparent"))
         }
 
-        // For people to look at: the dialog at text scale 1 and 2.
-        function test_screenshots() {
+        // In the smallest window at both text scales the tiles keep their
+        // room (the dialog scrolls instead). Screenshots for people to look at.
+        function test_smallest_window_at_text_scale_one_and_two() {
             for (const scale of [1, 2]) {
                 AppStyle.textScale = scale
                 openPage(scale === 2)
+                verify(item("sourceGrid").height >= 160, "grid " + item("sourceGrid").height)
                 tap("v3_qa_select_screen_source_name_Screen 1")
                 tryVerify(() => findChild(item("v3_qa_select_screen_source_name_Screen 1"),
                                           "sourceThumbnail").status === Image.Ready)
