@@ -218,16 +218,6 @@ bool AppDriver::click(QQuickItem *target, QPointF at)
 {
     if (!target || !m_input)
         return false;
-    // A toast takes the clicks on its box: as a person would, wait until it
-    // has gone before clicking what lies under it.
-    if (QObject *toast = window()->findChild<QObject *>(QStringLiteral("toast"))) {
-        const auto covers = [&] {
-            const QRectF box(toast->property("x").toReal(), toast->property("y").toReal(),
-                             toast->property("width").toReal(), toast->property("height").toReal());
-            return toast->property("visible").toBool() && box.contains(target->mapToScene(at));
-        };
-        waitFor([&] { return !covers(); }, 10000);
-    }
     const QPoint point = globalPoint(target, at).toPoint();
     m_input->moveTo(point);
     settle();

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Quorvel
 
 // Draws the toasts that ToastCenter asks for, one at a time (a new one replaces
@@ -32,33 +31,52 @@ Item {
         onTriggered: toast.close()
     }
 
-    Popup {
+    // A plain item, not a popup: it handles no input, so clicks and touches on
+    // its box reach the controls underneath while it shows.
+    Item {
         id: toast
         objectName: "toast"
-        modal: false
-        focus: false
-        closePolicy: Popup.NoAutoClose
         readonly property bool shareEnded: root.kind === "shareEnded"
-        x: ((parent ? parent.width : 0) - width) / 2
-        y: shareEnded ? (parent ? parent.height : 0) - height - 16
-                      : (parent ? parent.height * 0.75 : 0) - height / 2
-        padding: 0
+        readonly property real restingY: shareEnded ? root.height - height - 16
+                                                    : root.height * 0.75 - height / 2
+        visible: false
+        x: (root.width - width) / 2
+        y: restingY
+        width: content.implicitWidth
+        height: content.implicitHeight
 
-        enter: Transition {
-            NumberAnimation {
-                property: "y"
-                from: toast.parent ? toast.parent.height : 0
-                duration: toast.shareEnded ? 1500 : 0
-                easing.type: Easing.InOutQuad
-            }
+        function open() {
+            visible = true
+            slideIn.stop()
+            if (shareEnded)
+                slideIn.start()
+            else
+                y = Qt.binding(() => restingY)
+        }
+        function close() {
+            slideIn.stop()
+            visible = false
         }
 
-        background: Rectangle {
+        NumberAnimation {
+            id: slideIn
+            target: toast
+            property: "y"
+            from: root.height
+            to: toast.restingY
+            duration: 1500
+            easing.type: Easing.InOutQuad
+            onFinished: toast.y = Qt.binding(() => toast.restingY)
+        }
+
+        Rectangle {
+            anchors.fill: parent
             radius: 8
             color: toast.shareEnded ? AppStyle.darkPanel : "#9E9E9E"
         }
 
-        contentItem: Loader {
+        Loader {
+            id: content
             sourceComponent: toast.shareEnded ? shareEndedContent : textContent
         }
     }
