@@ -22,7 +22,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <gst/gst.h>
+
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 using namespace quorvel;
 using quorvel::receiver::MediaAnswerer;
@@ -70,6 +74,37 @@ QByteArray readAll(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// The test picture, whose thread stalls once, a few seconds in. Like any
+// paced live source that fell behind, it then pushes the frames it owes back
+// to back: none of them may reach the encoder as a burst.
+class StallingSource : public TestCaptureSource
+{
+public:
+    static constexpr int kStallAtFrame = 120;
+    static constexpr int kStallMs = 600;
+
+    using TestCaptureSource::TestCaptureSource;
+
+    GstElement *createVideoSource(QString *error) override
+    {
+        GstElement *bin = TestCaptureSource::createVideoSource(error);
+        if (GstPad *pad = bin ? gst_element_get_static_pad(bin, "src") : nullptr) {
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, stallOnce, new int(0),
+                              [](gpointer count) { delete static_cast<int *>(count); });
+            gst_object_unref(pad);
+        }
+        return bin;
+    }
+
+private:
+    static GstPadProbeReturn stallOnce(GstPad *, GstPadProbeInfo *, gpointer data)
+    {
+        if (++*static_cast<int *>(data) == kStallAtFrame)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStallMs));
+        return GST_PAD_PROBE_OK;
+    }
+};
 
 class SessionStatsLive : public ::testing::Test
 {
@@ -152,7 +187,7 @@ TEST_F(SessionStatsLive, OneSampleASecondOf1080p30BothLogsWithoutSecretsAndOneHa
     source.audio = true;
     std::optional<bool> started;
     clock.start();
-    sender.start(std::make_shared<TestCaptureSource>(source), [&](bool ok) { started = ok; });
+    sender.start(std::make_shared<StallingSource>(source), [&](bool ok) { started = ok; });
 
     constexpr std::size_t kSamples = 8;
     ASSERT_TRUE(test::waitFor([&] { return arrivals.size() >= kSamples; }, 40000)) << arrivals.size() << " samples";
@@ -186,8 +221,10 @@ TEST_F(SessionStatsLive, OneSampleASecondOf1080p30BothLogsWithoutSecretsAndOneHa
         std::cerr << ' ' << laterFps.back() << " fps/" << sample.bytesSentPerSecond.value_or(0) / 1000 << " kB/s";
     }
     std::cerr << "\n";
-    // The median: an encoder catching up after a stall of the loaded machine
-    // gives one second well above 30.
+    // Live frames only: the frames the source owed after its stall are not
+    // sent as a backlog (which gave 45 frames and more in one second).
+    EXPECT_LE(*std::max_element(laterFps.begin(), laterFps.end()), 36);
+    // The median: the stall itself costs one second some frames.
     std::nth_element(laterFps.begin(), laterFps.begin() + laterFps.size() / 2, laterFps.end());
     EXPECT_GE(laterFps[laterFps.size() / 2], 20);
     EXPECT_LE(laterFps[laterFps.size() / 2], 32);

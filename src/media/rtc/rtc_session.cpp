@@ -71,6 +71,64 @@ QString errorText(GError *error)
     return error ? QString::fromUtf8(error->message) : QString();
 }
 
+// A live source that fell behind (a stalled thread, a slow start) may push
+// the frames it owes back to back once it runs again; on a fast downstream
+// the leaky queues let them all through and the encoder sends the backlog as
+// a burst. A frame more than kStaleFrameAge behind the clock that comes
+// sooner than one frame's duration after the last frame let through is
+// dropped: a source that catches up is thinned out to its own rate, while
+// frames on time, and a source that is always late but keeps its pace, pass.
+constexpr GstClockTimeDiff kStaleFrameAge = 100 * GST_MSECOND;
+
+struct StaleFrameFilter {
+    std::optional<GstClockTime> lastPassed;
+
+    static void free(gpointer data) { delete static_cast<StaleFrameFilter *>(data); }
+
+    // Returns whether a frame of this age and duration, seen at this clock
+    // time, is dropped.
+    bool drop(GstClockTimeDiff age, GstClockTime duration, GstClockTime now)
+    {
+        if (age > kStaleFrameAge && GST_CLOCK_TIME_IS_VALID(duration) && lastPassed && now >= *lastPassed
+            && now - *lastPassed < duration)
+            return true;
+        lastPassed = now;
+        return false;
+    }
+
+    static GstPadProbeReturn onFrame(GstPad *pad, GstPadProbeInfo *info, gpointer data)
+    {
+        GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+        if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+            return GST_PAD_PROBE_OK;
+        GstElement *element = gst_pad_get_parent_element(pad);
+        if (!element)
+            return GST_PAD_PROBE_OK;
+        GstClock *clock = gst_element_get_clock(element);
+        const GstClockTime base = gst_element_get_base_time(element);
+        gst_object_unref(element);
+        if (!clock)
+            return GST_PAD_PROBE_OK;
+        const GstClockTime now = gst_clock_get_time(clock);
+        gst_object_unref(clock);
+        GstEvent *event = gst_pad_get_sticky_event(pad, GST_EVENT_SEGMENT, 0);
+        if (!event)
+            return GST_PAD_PROBE_OK;
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        guint64 runningTime = 0;
+        const int sign =
+            gst_segment_to_running_time_full(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer), &runningTime);
+        gst_event_unref(event);
+        if (sign <= 0 || now < base)
+            return GST_PAD_PROBE_OK;
+        const GstClockTimeDiff age =
+            GstClockTimeDiff(now - base) - (GstClockTimeDiff(runningTime) + gst_pad_get_offset(pad));
+        return static_cast<StaleFrameFilter *>(data)->drop(age, GST_BUFFER_DURATION(buffer), now) ? GST_PAD_PROBE_DROP
+                                                                                                : GST_PAD_PROBE_OK;
+    }
+};
+
 } // namespace
 
 struct RtcSession::Private {
@@ -441,6 +499,12 @@ struct RtcSession::Private {
         GstElement *sourceQueue = gst_element_factory_make("queue", "capture-queue");
         g_object_set(sourceQueue, "max-size-buffers", 2, "max-size-bytes", 0, "max-size-time", guint64(0), nullptr);
         gst_util_set_object_arg(G_OBJECT(sourceQueue), "leaky", "downstream");
+        if (sourceQueue) {
+            GstPad *queueInput = gst_element_get_static_pad(sourceQueue, "sink");
+            gst_pad_add_probe(queueInput, GST_PAD_PROBE_TYPE_BUFFER, StaleFrameFilter::onFrame,
+                              new StaleFrameFilter, StaleFrameFilter::free);
+            gst_object_unref(queueInput);
+        }
         GstElement *scale = gst_element_factory_make("videoscale", nullptr);
         GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
         if (convert)
