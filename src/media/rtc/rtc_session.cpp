@@ -309,8 +309,7 @@ struct RtcSession::Private {
             g_clear_error(&error);
             g_free(debug);
             post(bridgeOf(data), [source, text, details](Private *d) {
-                appLogger().severe(QStringLiteral("Media pipeline error in ") + source, text, details);
-                d->onCaptureError(text);
+                d->onPipelineError(source, text, details);
             });
         } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_WARNING) {
             GError *error = nullptr;
@@ -969,11 +968,25 @@ struct RtcSession::Private {
         }
     }
 
+    // An error of any element (capture, encoder or transport) ends the session.
+    void onPipelineError(const QString &element, const QString &message, const QString &details)
+    {
+        if (hungUp)
+            return;
+        appLogger().severe(QStringLiteral("Media pipeline error in ") + element, message, details);
+        failSession();
+    }
+
     void onCaptureError(const QString &message)
     {
         if (hungUp)
             return;
         appLogger().severe(QStringLiteral("Capture error"), message);
+        failSession();
+    }
+
+    void failSession()
+    {
         q->hangUp();
         if (sessionFailed)
             sessionFailed();
