@@ -5,6 +5,7 @@
 #include "app/preferences.h"
 #include "app/text_scale_provider.h"
 #include "connection/presentation/view_state.h"
+#include "main_window_test.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -12,8 +13,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -40,30 +39,14 @@ Q_SIGNALS:
 
 } // namespace
 
-class RolePagesWindow : public ::testing::Test
+class RolePagesWindow : public test::MainWindowTest
 {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
     void SetUp() override
     {
-        ASSERT_TRUE(dir.isValid());
-        const QString prefs = dir.filePath(QStringLiteral("prefs.ini"));
-        Preferences::setStoreFile(prefs);
-        QSettings(prefs, QSettings::IniFormat).setValue(QStringLiteral("app_showEULA"), false);
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-        EulaPreference::instance().load();
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->setInitialProperties({{QStringLiteral("splashDelayMs"), 10}});
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/SenderApp.qml")));
-        ASSERT_EQ(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
+        storeShowEula(false);
+        ASSERT_NO_FATAL_FAILURE(startMainWindow(10));
         ASSERT_TRUE(showPage(ViewState::idle, QStringLiteral("v3_qa_main_page")));
     }
 

@@ -2,6 +2,7 @@
 #include "app/app_identity.h"
 #include "app/preferences.h"
 #include "fake_audio_switcher.h"
+#include "main_window_test.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -47,39 +47,10 @@ QObject *singleton(QObject *root, const QString &name)
 
 } // namespace
 
-class UiAppShell : public ::testing::Test
+class UiAppShell : public test::MainWindowTest
 {
 protected:
-    QTemporaryDir dir;
-    std::unique_ptr<QQmlApplicationEngine> engine;
-    QQuickWindow *window = nullptr;
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        Preferences::setStoreFile(dir.filePath(QStringLiteral("prefs.ini")));
-        QGuiApplication::setQuitOnLastWindowClosed(false);
-    }
-
-    void storeShowEula(bool show)
-    {
-        QSettings settings(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("app_showEULA"), show);
-    }
-
-    void start(int splashDelayMs = 50)
-    {
-        EulaPreference::instance().load(); // as start-up does
-        engine = std::make_unique<QQmlApplicationEngine>();
-        engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
-        engine->setInitialProperties({{QStringLiteral("splashDelayMs"), splashDelayMs}});
-        engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/SenderApp.qml")));
-        ASSERT_EQ(engine->rootObjects().size(), 1);
-        window = qobject_cast<QQuickWindow *>(engine->rootObjects().first());
-        ASSERT_TRUE(window);
-        window->show(); // as start-up does
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    }
+    void start(int splashDelayMs = 50) { startMainWindow(splashDelayMs); }
 
     template<typename T = QObject>
     T *find(const QString &name) const
@@ -124,7 +95,7 @@ TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
 
     click(QStringLiteral("eulaAgreeButton"));
     ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_home_page")));
-    QSettings stored(dir.filePath(QStringLiteral("prefs.ini")), QSettings::IniFormat);
+    QSettings stored(preferencesFile(), QSettings::IniFormat);
     EXPECT_EQ(stored.value(QStringLiteral("app_showEULA")).toString(), QStringLiteral("false"));
 }
 
