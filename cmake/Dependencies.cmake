@@ -1,6 +1,6 @@
 # Every library the program, the reference receiver and the tests use.
 find_package(Qt6 6.4 REQUIRED COMPONENTS
-  Core Gui Qml Quick QuickControls2 Network WebSockets Sql Svg Test QuickTest Concurrent)
+  Core Gui Qml Quick QuickControls2 Network WebSockets Sql Svg Test QuickTest Concurrent DBus)
 find_package(nlohmann_json 3 REQUIRED)
 find_package(Protobuf REQUIRED)
 find_package(X11 REQUIRED)

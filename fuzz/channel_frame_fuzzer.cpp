@@ -2,7 +2,7 @@
 // either be refused with ChannelMessageError, give no message (unknown
 // action), or give a message whose written text parses again to the same
 // text.
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
 
 #include <cstdint>
 #include <cstdlib>

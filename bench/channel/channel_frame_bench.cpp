@@ -1,5 +1,5 @@
 // Parse and write of a "present-signal" frame carrying a 6 KB SDP offer.
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
 
 #include <benchmark/benchmark.h>
 

@@ -19,7 +19,7 @@
 
 #include "barcode.h"
 #include "media/capture/x11_capture_source.h"
-#include "media/media_answerer.h"
+#include "receiver/media/media_answerer.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 #include "present_signal_json.h"

@@ -1,12 +1,8 @@
 #include "app/app_config.h"
 
-#include <QJSEngine>
-#include <QPointer>
+#include "base/qml_singletons.h"
 
 namespace quorvel {
-namespace {
-QPointer<AppConfig> g_current;
-} // namespace
 
 AppConfig::AppConfig(Flavor flavor, QString appVersion,
                      std::shared_ptr<const EncoderProfiles> profiles, int receiverServicePort,
@@ -17,18 +13,9 @@ AppConfig::AppConfig(Flavor flavor, QString appVersion,
 {
 }
 
-AppConfig *AppConfig::current() { return g_current.data(); }
-
-void AppConfig::setCurrent(AppConfig *config) { g_current = config; }
-
-AppConfig *AppConfig::create(QQmlEngine *, QJSEngine *)
+AppConfig *AppConfig::create(QQmlEngine *engine, QJSEngine *)
 {
-    if (!g_current) {
-        g_current = new AppConfig(productionFlavor(), installedAppVersion(), nullptr,
-                                  kReceiverServicePort, deploymentSettings().feedbackFormUrl);
-    }
-    QJSEngine::setObjectOwnership(g_current, QJSEngine::CppOwnership);
-    return g_current;
+    return providedQmlSingletonAs<AppConfig>(engine, "AppConfig");
 }
 
 QString installedAppVersion() { return QStringLiteral(QUORVEL_VERSION); }

@@ -1,8 +1,8 @@
 #pragma once
 // The configuration placed above the root UI component at start-up: the
 // flavour, the app version, the encoder profiles and the fixed receiver port.
-// Read-only after start-up. C++ reads it with AppConfig::current(); QML reads
-// the singleton AppConfig (the same object).
+// Read-only after start-up. The composition root hands it to whoever needs
+// it; QML reads the singleton AppConfig (the same object).
 
 #include "app/flavor.h"
 
@@ -19,7 +19,7 @@ namespace quorvel {
 
 // Defined by the media session (the profiles loaded from profiles.json and the
 // command line).
-class EncoderProfiles;
+struct EncoderProfiles;
 
 class AppConfig : public QObject
 {
@@ -40,12 +40,8 @@ public:
     AppConfig(Flavor flavor, QString appVersion, std::shared_ptr<const EncoderProfiles> profiles,
               int receiverServicePort, QString feedbackFormUrl, QObject *parent = nullptr);
 
-    // The configuration installed by the start-up, or null before it.
-    static AppConfig *current();
-    static void setCurrent(AppConfig *config);
-    // For QML: the installed configuration; one with the production flavour and
-    // no encoder profiles when nothing was installed (QML tests).
-    static AppConfig *create(QQmlEngine *, QJSEngine *);
+    // For QML: the instance the composition root provided to the engine.
+    static AppConfig *create(QQmlEngine *engine, QJSEngine *);
 
     const Flavor &flavor() const { return m_flavor; }
     QString flavorName() const { return m_flavor.name; }

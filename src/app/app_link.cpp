@@ -1,18 +1,67 @@
 #include "app/app_link.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
+#include "base/qml_singletons.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QQmlEngine>
 #include <QUrlQuery>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorvel {
 namespace {
 
 constexpr qsizetype kMaxLinkBytes = 8192;
+const QString kSocketName = QStringLiteral("quorvel-sender-links");
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Why the path is not a folder of this user that nobody else may enter; empty
+// when it is one. A symbolic link is refused, not followed.
+QString whyNotPrivate(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return systemError(errno);
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("not a folder");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("owned by user %1").arg(info.st_uid);
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        return QStringLiteral("open to others (mode %1)").arg(info.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return {};
+}
+
+// Checks the user id of the socket's other end. A refusal is logged with the
+// side's role, never with the link.
+bool peerIsThisUser(QLocalSocket &socket, const char *peerRole)
+{
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    const int fd = int(socket.socketDescriptor());
+    if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) {
+        appLogger().warning(QStringLiteral("App link refused: the %1's user is unknown").arg(QLatin1String(peerRole)),
+                            systemError(errno));
+        return false;
+    }
+    if (credentials.uid != ::geteuid()) {
+        appLogger().warning(QStringLiteral("App link refused: the %1 runs as user %2, not as user %3")
+                                .arg(QLatin1String(peerRole))
+                                .arg(credentials.uid)
+                                .arg(::geteuid()));
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -53,10 +102,9 @@ AppLinkSource &AppLinkSource::instance()
     return *source;
 }
 
-AppLinkSource *AppLinkSource::create(QQmlEngine *, QJSEngine *)
+AppLinkSource *AppLinkSource::create(QQmlEngine *engine, QJSEngine *)
 {
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
+    return providedQmlSingletonAs<AppLinkSource>(engine, "AppLinkSource");
 }
 
 void AppLinkSource::deliver(const QString &link)
@@ -102,9 +150,35 @@ void AppLinkSource::logIgnored(const QString &why) const
     appLogger().info(QStringLiteral("App link ignored: ") + why);
 }
 
+QString appLinkSocketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QString why = whyNotPrivate(runtime);
+        if (why.isEmpty())
+            return runtime;
+        appLogger().warning(QStringLiteral("App links: XDG_RUNTIME_DIR is not private, using a folder of our own"),
+                            runtime + QStringLiteral(": ") + why);
+    }
+    const QString own = QDir(QDir::tempPath()).filePath(QStringLiteral("quorvel-sender-%1").arg(::geteuid()));
+    const QByteArray path = QFile::encodeName(own);
+    if (::mkdir(path.constData(), 0700) == 0)
+        ::chmod(path.constData(), 0700); // whatever the umask took away
+    else if (errno != EEXIST)
+        appLogger().warning(QStringLiteral("App links: cannot make the socket folder"),
+                            own + QStringLiteral(": ") + systemError(errno));
+    const QString why = whyNotPrivate(own);
+    if (why.isEmpty())
+        return own;
+    appLogger().warning(QStringLiteral("App links: the socket folder cannot be used, links are not handed over"),
+                        own + QStringLiteral(": ") + why);
+    return {};
+}
+
 QString AppLinkServer::defaultServerName()
 {
-    return QStringLiteral("quorvel-sender-links-%1").arg(::getuid());
+    const QString folder = appLinkSocketFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(kSocketName);
 }
 
 AppLinkServer::AppLinkServer(AppLinkSource &source, QObject *parent)
@@ -121,6 +195,10 @@ bool AppLinkServer::forwardToRunningInstance(const QString &serverName, const QS
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    if (!peerIsThisUser(socket, "running instance")) {
+        socket.abort();
+        return false;
+    }
     socket.write(link.toUtf8().left(kMaxLinkBytes - 1) + '\n');
     const bool written = socket.waitForBytesWritten(timeoutMs);
     socket.disconnectFromServer();
@@ -133,7 +211,7 @@ bool AppLinkServer::isInstanceRunning(const QString &serverName)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName);
-    const bool running = socket.waitForConnected(500);
+    const bool running = socket.waitForConnected(500) && peerIsThisUser(socket, "running instance");
     socket.abort();
     return running;
 }
@@ -155,6 +233,11 @@ bool AppLinkServer::listen(const QString &serverName)
 void AppLinkServer::onNewConnection()
 {
     while (QLocalSocket *socket = m_server.nextPendingConnection()) {
+        if (!peerIsThisUser(*socket, "sender")) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
@@ -177,6 +260,11 @@ void AppLinkServer::onNewConnection()
 bool handOverOrListenForAppLinks(const QStringList &arguments, QObject *owner, const QString &serverName)
 {
     const std::optional<QString> link = appLinkFromArguments(arguments);
+    if (serverName.isEmpty()) {
+        if (link)
+            AppLinkSource::instance().deliver(*link);
+        return false;
+    }
     if (link && AppLinkServer::forwardToRunningInstance(serverName, *link)) {
         appLogger().info(QStringLiteral("App link: handed to the running instance"));
         return true;

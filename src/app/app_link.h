@@ -4,8 +4,13 @@
 // The program is the handler of the "quorvel" URL scheme (a desktop entry with
 // MimeType x-scheme-handler/quorvel). The desktop starts it with the link as
 // its argument. When an instance is already running, the new process passes
-// the link to it over a local socket that only the same user can open, and
-// exits; otherwise it becomes that running instance.
+// the link to it over a local socket, and exits; otherwise it becomes that
+// running instance.
+//
+// The socket lies in a folder only this user can enter ($XDG_RUNTIME_DIR, or a
+// folder of our own, see appLinkSocketFolder), and both ends check the other's
+// user id before a link passes: a link carries a password, so another local
+// user must neither receive one nor plant one.
 //
 // A link is acted on only when its query parameter "quick_connect" holds
 // exactly three parts separated by "@": display code, password and a third
@@ -74,21 +79,32 @@ private:
     std::optional<QString> m_pending;
 };
 
+// The folder for the link socket: $XDG_RUNTIME_DIR when it is a folder of this
+// user that nobody else may enter. Otherwise (unset, as under some service
+// managers and in containers) a folder of our own, "quorvel-sender-<uid>" in
+// the temporary folder, made with mode 0700. The temporary folder is shared,
+// so a folder of that name that another user made first, a symbolic link, or
+// one that others may enter is refused: then the result is empty (logged) and
+// links are not handed between starts.
+QString appLinkSocketFolder();
+
 // The single-instance channel for links.
 class AppLinkServer : public QObject
 {
     Q_OBJECT
 
 public:
-    // The per-user server name.
+    // The per-user socket's full path, or empty when there is no private
+    // folder for it.
     static QString defaultServerName();
 
     explicit AppLinkServer(AppLinkSource &source, QObject *parent = nullptr);
 
-    // Passes the link to a running instance. True when one took it.
+    // Passes the link to a running instance of this user. True when one took
+    // it; false (logged) when the listener runs as another user.
     static bool forwardToRunningInstance(const QString &serverName, const QString &link,
                                          int timeoutMs = 2000);
-    // True when an instance listens under the name.
+    // True when an instance of this user listens under the name.
     static bool isInstanceRunning(const QString &serverName);
     // Starts listening; a stale socket left by a dead instance is removed first.
     bool listen(const QString &serverName);
@@ -104,6 +120,7 @@ private:
 // The start-up's part: with a link in the arguments and a running instance, the
 // link goes there and this returns true (the process should exit). Otherwise
 // this process listens for later links and keeps its own for the main page.
+// With an empty server name it only keeps its own link.
 bool handOverOrListenForAppLinks(const QStringList &arguments, QObject *owner,
                                  const QString &serverName = AppLinkServer::defaultServerName());
 

@@ -19,6 +19,8 @@ const char *const kPlaceholders[][2] = {
     {"flavor/analyticsApiKey", "00000000000000000000000000000000"},
     {"flavor/updateManifestUrl",
      "https://config.quorvel.example/quorvel-sender/supported-versions.json"},
+    {"flavor/analyticsEndpoint", "https://analytics.quorvel.example/"},
+    {"flavor/publicIpEchoUrl", "https://public-ip.quorvel.example/"},
     {"crashReport/environment", "prod"},
     {"crashReport/dsn", "https://00000000000000000000000000000000@crash-reports.quorvel.example/0"},
     {"crashReport/tracesSampleRate", "0.01"},
@@ -77,6 +79,8 @@ Flavor productionFlavor(const QString &configFile)
         values.text("flavor/telemetryEndpoint"),
         values.text("flavor/analyticsApiKey"),
         values.text("flavor/updateManifestUrl"),
+        values.text("flavor/analyticsEndpoint"),
+        values.text("flavor/publicIpEchoUrl"),
     };
 }
 

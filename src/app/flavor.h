@@ -23,6 +23,8 @@ struct Flavor {
     QString telemetryEndpoint;
     QString analyticsApiKey;
     QString updateManifestUrl;
+    QString analyticsEndpoint; // the analytics service's HTTP API base address
+    QString publicIpEchoUrl;   // answers the caller's public address as plain text
 };
 
 // Deployment values that are not part of the flavour but are supplied the same
@@ -34,7 +36,8 @@ struct DeploymentSettings {
 // The file read by productionFlavor(): $QUORVEL_CONFIG when set, else
 // "deployment.ini" in the program's configuration folder. Keys (all optional):
 //   [flavor]      apiBaseUrl, telemetryInstrumentationKey, telemetryEndpoint,
-//                 analyticsApiKey, updateManifestUrl
+//                 analyticsApiKey, updateManifestUrl, analyticsEndpoint,
+//                 publicIpEchoUrl
 //   [crashReport] environment, dsn, tracesSampleRate
 //   [app]         feedbackFormUrl
 QString deploymentConfigFile();

@@ -1,25 +1,48 @@
-#include "app/app_identity.h"
+#include "base/app_instance_id.h"
+#include "base/eula_preference.h"
+#include "app/app_icon.h"
 #include "app/app_link.h"
-#include "app/display_code_store.h"
-#include "app/event_tracking.h"
+#include "app/command_line.h"
+#include "base/display_code_store.h"
+#include "base/event_tracking.h"
 #include "app/flavor.h"
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
-#include "app/uncaught_errors.h"
+#include "base/uncaught_errors.h"
 
 #include <QtQml/qqmlextensionplugin.h>
+
+#include <cstdio>
 
 Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 int main(int argc, char *argv[])
 {
     quorvel::installTerminateHandler();
+    // A mistyped command line is answered before a display is needed.
+    QStringList typed;
+    for (int i = 1; i < argc; ++i)
+        typed.append(QString::fromLocal8Bit(argv[i]));
+    if (typed.value(0) != u"multi_window") {
+        const quorvel::CommandLineCheck check = quorvel::checkCommandLine(typed);
+        if (!check.ok) {
+            std::fprintf(stderr, "quorvel-sender: %s\n%s\n", qPrintable(check.message),
+                         qPrintable(quorvel::kCommandLineUsage));
+            return 2;
+        }
+    }
+
     quorvel::GuardedApplication app(argc, argv);
-    QGuiApplication::setApplicationName(QStringLiteral("Quorvel Sender"));
+    // The name names the settings folder (~/.config/quorvel-sender); people
+    // see the display name.
+    QGuiApplication::setApplicationName(QStringLiteral("quorvel-sender"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Quorvel Sender"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel-sender"));
+    QGuiApplication::setWindowIcon(quorvel::applicationIcon());
 
     const quorvel::Flavor flavor = quorvel::productionFlavor();
-    const auto services = quorvel::defaultStartupServices();
+    const auto services = quorvel::defaultStartupServices(flavor);
     quorvel::AppStartup startup({*services, quorvel::EventTracker::instance(),
                                  quorvel::Preferences::instance(),
                                  quorvel::EulaPreference::instance(),

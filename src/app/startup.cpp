@@ -1,13 +1,18 @@
 #include "app/startup.h"
 
 #include "app/app_config.h"
-#include "app/app_identity.h"
-#include "app/display_code_store.h"
-#include "app/event_tracking.h"
-#include "app/log_buffer.h"
-#include "app/logging.h"
+#include "app/composition.h"
+#include "app/pc_state/connectivity.h"
+#include "app/pc_state/screen_state.h"
+#include "base/app_instance_id.h"
+#include "base/debug_switches.h"
+#include "base/display_code_store.h"
+#include "base/eula_preference.h"
+#include "base/event_tracking.h"
+#include "base/log_buffer.h"
+#include "base/logging.h"
 #include "app/startup_services.h"
-#include "app/uncaught_errors.h"
+#include "base/uncaught_errors.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -99,17 +104,16 @@ void prepareAndShowMainWindow(QWindow *window)
 }
 
 AppStartup::AppStartup(StartupEnvironment environment, QObject *parent)
-    : QObject(parent), m_env(environment)
+    : QObject(parent), m_env(environment),
+      m_connectivity(std::make_unique<ConnectivityMonitor>(nullptr, environment.tracker))
 {
 }
 
 AppStartup::~AppStartup()
 {
-    if (AppConfig::current() == m_config)
-        AppConfig::setCurrent(nullptr);
-    if (AppObjects::current() == m_appObjects.get())
-        AppObjects::setCurrent(nullptr);
     m_engine.reset(); // the UI goes before the objects it reads
+    m_composition.reset();
+    m_connectivity.reset();
 }
 
 bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
@@ -175,6 +179,7 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
     // 6. Analytics.
     runGuarded([&] {
         const TelemetryDeviceInfo device = services.readDeviceInfo();
+        m_env.tracker.setAnalyticsClient(services.createAnalyticsClient());
         m_env.tracker.analytics().configure(flavor.analyticsApiKey, appVersion, device, instanceId,
                                             QString());
     });
@@ -197,26 +202,33 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
         if (!m_env.displayCodes.openDatabase(m_env.documentsDir) || !m_env.displayCodes.openBox())
             fail(QStringLiteral("The display-code database could not be opened"));
     });
-    // 12-14.
+    // 12-14. The connectivity monitor exists in any case (the update check
+    // reads it); it learns the connectivity once started, not waited for.
     std::shared_ptr<const EncoderProfiles> profiles;
     runGuarded([&] { profiles = services.loadEncoderProfiles(arguments); });
-    runGuarded([&] { services.startScreenStateService(); });
-    runGuarded([&] { services.startConnectivityMonitor(); });
-
-    // 15. The app-wide objects, the configuration and the root component.
     runGuarded([&] {
-        m_appObjects = std::make_unique<AppObjects>(services, this);
-        AppObjects::setCurrent(m_appObjects.get());
-        // Made now rather than on first lookup: making it puts back a sound
-        // output that a crashed or killed earlier run left on the virtual device.
-        m_appObjects->audioOutputSwitcher();
+        m_screenState = std::make_unique<ScreenStateService>(services.createScreenStateSource());
+        EventTracker *tracker = &m_env.tracker;
+        connect(m_screenState.get(), &ScreenStateService::event, this,
+                [tracker](ScreenStateEvent event) { onScreenStateEvent(*tracker, event); });
+    });
+    runGuarded([&] {
+        m_connectivity->setSource(services.createConnectivitySource());
+        m_connectivity->start();
+    });
+
+    // 15. The configuration, the app-wide objects and the root component.
+    runGuarded([&] {
         m_config = new AppConfig(flavor, appVersion, profiles, AppConfig::kReceiverServicePort,
                                  deploymentSettings(m_env.deploymentConfig).feedbackFormUrl, this);
-        AppConfig::setCurrent(m_config);
+        m_composition = std::make_unique<Composition>(
+            Composition::Parts{services, m_env.tracker, m_env.displayCodes, m_env.eula, *m_config,
+                               *m_connectivity});
 
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();
         m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        m_composition->provideTo(m_engine.get());
         m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/SenderApp.qml")));
         const auto roots = m_engine->rootObjects();
         m_mainWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());

@@ -22,7 +22,9 @@ namespace quorvel {
 
 class AppConfig;
 class AppInstanceId;
-class AppObjects;
+class Composition;
+class ConnectivityMonitor;
+class ScreenStateService;
 class DisplayCodeStore;
 class EulaPreference;
 class EventTracker;
@@ -72,7 +74,10 @@ public:
     QWindow *secondaryWindow() const { return m_secondaryWindow.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     AppConfig *appConfig() const { return m_config; }
+    // The program's object graph; null until the main window's start-up made it.
+    Composition *composition() const { return m_composition.get(); }
     const QString &sessionId() const { return m_sessionId; }
+    ConnectivityMonitor &connectivity() const { return *m_connectivity; }
 
 private:
     bool startSecondaryWindow(const WindowArguments &window);
@@ -81,7 +86,9 @@ private:
     StartupEnvironment m_env;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QWindow> m_secondaryWindow;
-    std::unique_ptr<AppObjects> m_appObjects;
+    std::unique_ptr<ScreenStateService> m_screenState;
+    std::unique_ptr<ConnectivityMonitor> m_connectivity;
+    std::unique_ptr<Composition> m_composition;
     QPointer<QQuickWindow> m_mainWindow;
     AppConfig *m_config = nullptr;
     QString m_sessionId;

@@ -1,14 +1,20 @@
 #include "app/startup_services.h"
 
 #include "app/app_config.h"
-#include "app/app_identity.h"
-#include "app/event_tracking.h"
-#include "app/logging.h"
+#include "app/composition.h"
+#include "connection/cloud/instance_lookup.h"
+#include "telemetry/device_info.h"
+
+#include "app/pc_state/pc_state_platform.h"
+#include "base/debug_switches.h"
+#include "base/event_tracking.h"
+#include "base/logging.h"
+#include "base/preferences.h"
+#include "connection/discovery/avahi_dns_sd_browser.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "media/rtc/dtls_warmup.h"
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
-#include "media/rtc/rtc_sender_adapter.h"
 
 #include <QLocale>
 #include <QObject>
@@ -21,8 +27,6 @@ void standIn(const QString &what)
 {
     appLogger().info(what + QStringLiteral(": stand-in, not available in this build yet"));
 }
-
-AppObjects *g_appObjects = nullptr;
 
 } // namespace
 
@@ -61,70 +65,90 @@ std::shared_ptr<const EncoderProfiles> StandInStartupServices::loadEncoderProfil
     // The media engine's start-up: the DTLS certificate is made in the
     // background now so the first presentation does not wait for it.
     warmUpDtlsCertificate();
-    return std::make_shared<const EncoderProfiles>(quorvel::loadEncoderProfiles(arguments));
+    return std::make_shared<const EncoderProfiles>(quorvel::loadEncoderProfiles(arguments, Preferences::instance()));
 }
 
-void StandInStartupServices::startScreenStateService() { standIn(QStringLiteral("Screen state service")); }
-
-void StandInStartupServices::startConnectivityMonitor()
+std::unique_ptr<ScreenStateSource> StandInStartupServices::createScreenStateSource()
 {
-    standIn(QStringLiteral("Connectivity monitor"));
+    return createPlatformScreenStateSource();
 }
 
-QObject *StandInStartupServices::createAudioOutputSwitcher(QObject *parent)
+std::unique_ptr<ConnectivitySource> StandInStartupServices::createConnectivitySource()
 {
-    AudioOutputSwitcher *switcher = quorvel::createAudioOutputSwitcher({}, parent).release();
+    return createPlatformConnectivitySource();
+}
+
+std::unique_ptr<DisplayInhibitor> StandInStartupServices::createDisplayInhibitor()
+{
+    return createPlatformDisplayInhibitor();
+}
+
+AudioOutputSwitcher *StandInStartupServices::createAudioOutputSwitcher(QObject *parent)
+{
+    AudioOutputSwitcher *switcher = quorvel::createAudioOutputSwitcher({}, Preferences::instance(), parent).release();
     // Puts back the sound output an earlier run left on the virtual device.
     switcher->restoreAfterUncleanExit();
     return switcher;
 }
 
-QObject *StandInStartupServices::createRtcSender(QObject *parent)
+RtcSender *StandInStartupServices::createRtcSender(QObject *parent)
 {
     auto *sender = new RtcSender(parent);
     sender->setIceGatheringContinually(iceGatheringContinually);
     return sender;
 }
 
-std::unique_ptr<StartupServices> defaultStartupServices()
-{
-    return std::make_unique<StandInStartupServices>();
-}
-
-std::shared_ptr<RtcSenderPort> createProgramRtcSender()
-{
-    RtcSenderAdapter::Options options;
-    if (AppObjects *objects = AppObjects::current()) {
-        options.sender = qobject_cast<RtcSender *>(objects->rtcSender());
-        options.audioOutputSwitcher = qobject_cast<AudioOutputSwitcher *>(objects->audioOutputSwitcher());
-    }
-    options.encoderProfiles = []() -> std::shared_ptr<const EncoderProfiles> {
-        return AppConfig::current() ? AppConfig::current()->encoderProfiles() : nullptr;
-    };
-    return std::make_shared<RtcSenderAdapter>(std::move(options));
-}
-
-AppObjects::AppObjects(StartupServices &services, QObject *owner)
-    : m_services(services), m_owner(owner)
+ProductionStartupServices::ProductionStartupServices(const Flavor &flavor)
+    : m_telemetry(std::make_unique<TelemetryComposition>(flavor))
 {
 }
 
-AppObjects *AppObjects::current() { return g_appObjects; }
+ProductionStartupServices::~ProductionStartupServices() = default;
 
-void AppObjects::setCurrent(AppObjects *objects) { g_appObjects = objects; }
-
-QObject *AppObjects::audioOutputSwitcher()
+void ProductionStartupServices::initCrashReporting(const CrashReportConfig &config)
 {
-    if (!m_audioOutputSwitcher)
-        m_audioOutputSwitcher = m_services.createAudioOutputSwitcher(m_owner);
-    return m_audioOutputSwitcher;
+    m_telemetry->initCrashReporting(config, installedAppVersion());
 }
 
-QObject *AppObjects::rtcSender()
+void ProductionStartupServices::setCrashReportUser(const QString &instanceId)
 {
-    if (!m_rtcSender)
-        m_rtcSender = m_services.createRtcSender(m_owner);
-    return m_rtcSender;
+    m_telemetry->setCrashReportUser(instanceId);
+}
+
+void ProductionStartupServices::captureCrashReport(const QString &error, const QString &stackTrace)
+{
+    m_telemetry->captureCrashReport(error, stackTrace);
+}
+
+TelemetryDeviceInfo ProductionStartupServices::readDeviceInfo() { return readTelemetryDeviceInfo(); }
+
+std::shared_ptr<AnalyticsClient> ProductionStartupServices::createAnalyticsClient()
+{
+    return m_telemetry->analyticsClient();
+}
+
+std::shared_ptr<RequestTracing> ProductionStartupServices::requestTracing()
+{
+    return m_telemetry->requestTracing();
+}
+
+std::shared_ptr<TelemetryClient> ProductionStartupServices::setUpApplicationInsights(
+    const QString &appVersion, const TelemetryDeviceInfo &device, const QString &sessionId,
+    const QString &instanceId)
+{
+    return m_telemetry->setUpApplicationInsights(appVersion, device, sessionId, instanceId);
+}
+
+std::unique_ptr<StartupServices> defaultStartupServices(const Flavor &flavor)
+{
+    return std::make_unique<ProductionStartupServices>(flavor);
+}
+
+DeviceDiscovery::Parts StartupServices::deviceDiscoveryParts()
+{
+    DeviceDiscovery::Parts parts;
+    parts.createBrowser = [] { return std::make_unique<AvahiDnsSdBrowser>(); };
+    return parts;
 }
 
 } // namespace quorvel

@@ -1,17 +1,22 @@
 #pragma once
 // The start-up's calls into subsystems that live elsewhere: crash reporting,
 // the virtual-display plug-in, device information, telemetry set-up, encoder
-// profiles, the screen-state and connectivity listeners and the two app-wide
-// objects (audio-output switcher, RTC sender).
+// profiles, the platform's screen-state, connectivity and keep-awake
+// facilities, the two app-wide media objects (audio-output switcher, RTC
+// sender), which the composition root makes once, and the sources of the
+// device list.
 //
 // StandInStartupServices implements each call as a stand-in that says so in a
-// log line. A real implementation is installed by deriving from
-// StandInStartupServices, overriding the calls it provides, and returning it
-// from the function that main() uses (defaultStartupServices() in
-// startup_services.cpp); tests pass their own object to AppStartup.
+// log line, except the platform's screen-state, connectivity and keep-awake
+// facilities, which are the real ones (app/pc_state/pc_state_platform.h).
+// ProductionStartupServices derives from it and overrides the calls that have
+// their real implementation; defaultStartupServices() returns it for main();
+// tests pass their own object to AppStartup.
 
 #include "app/flavor.h"
-#include "app/telemetry_device_info.h"
+#include "connection/discovery/device_discovery.h"
+#include "base/telemetry_device_info.h"
+#include "base/uncaught_errors.h"
 
 #include <QString>
 #include <QStringList>
@@ -22,11 +27,18 @@ class QObject;
 
 namespace quorvel {
 
+class AnalyticsClient;
+class AudioOutputSwitcher;
+class ConnectivitySource;
+class DisplayInhibitor;
 struct EncoderProfiles;
-class RtcSenderPort;
+class RequestTracing;
+class ScreenStateSource;
+class RtcSender;
 class TelemetryClient;
+class TelemetryComposition;
 
-class StartupServices
+class StartupServices : public CrashReportSink
 {
 public:
     virtual ~StartupServices() = default;
@@ -35,11 +47,16 @@ public:
     virtual void initCrashReporting(const CrashReportConfig &config) = 0;
     virtual void setCrashReportUser(const QString &instanceId) = 0;
     // Returns once the report has been captured.
-    virtual void captureCrashReport(const QString &error, const QString &stackTrace) = 0;
+    void captureCrashReport(const QString &error, const QString &stackTrace) override = 0;
 
     // The virtual-display plug-in's "initialize".
     virtual void initVirtualDisplay() = 0;
     virtual TelemetryDeviceInfo readDeviceInfo() = 0;
+    // The analytics client the start-up gives the event tracker before it
+    // configures it; null keeps the tracker's own.
+    virtual std::shared_ptr<AnalyticsClient> createAnalyticsClient() { return nullptr; }
+    // Where the cloud lookup reports its requests; null for the stand-in.
+    virtual std::shared_ptr<RequestTracing> requestTracing() { return nullptr; }
     // Sets up the telemetry service; the start-up hands the client to the
     // event tracker.
     virtual std::shared_ptr<TelemetryClient> setUpApplicationInsights(
@@ -48,13 +65,19 @@ public:
     // From the command line ("--profiles", "--selected-profile") and the
     // "SelectedProfile" preference.
     virtual std::shared_ptr<const EncoderProfiles> loadEncoderProfiles(const QStringList &arguments) = 0;
-    virtual void startScreenStateService() = 0;
-    // Started, not waited for.
-    virtual void startConnectivityMonitor() = 0;
+    // The platform's facilities behind the screen-state service, the
+    // connectivity monitor and the keep-awake service.
+    virtual std::unique_ptr<ScreenStateSource> createScreenStateSource() = 0;
+    virtual std::unique_ptr<ConnectivitySource> createConnectivitySource() = 0;
+    virtual std::unique_ptr<DisplayInhibitor> createDisplayInhibitor() = 0;
 
-    // The app-wide objects, made on first lookup (see AppObjects).
-    virtual QObject *createAudioOutputSwitcher(QObject *parent) = 0;
-    virtual QObject *createRtcSender(QObject *parent) = 0;
+    // The app-wide objects, made once by the composition root. A null
+    // switcher means the PC's sound is never shared.
+    virtual AudioOutputSwitcher *createAudioOutputSwitcher(QObject *parent) = 0;
+    virtual RtcSender *createRtcSender(QObject *parent) = 0;
+    // How the device list finds receivers: DNS-SD on the local Avahi daemon
+    // and the UDP probe on every interface.
+    virtual DeviceDiscovery::Parts deviceDiscoveryParts();
 };
 
 class StandInStartupServices : public StartupServices
@@ -70,38 +93,37 @@ public:
                                                               const QString &sessionId,
                                                               const QString &instanceId) override;
     std::shared_ptr<const EncoderProfiles> loadEncoderProfiles(const QStringList &arguments) override;
-    void startScreenStateService() override;
-    void startConnectivityMonitor() override;
-    QObject *createAudioOutputSwitcher(QObject *parent) override;
-    QObject *createRtcSender(QObject *parent) override;
+    std::unique_ptr<ScreenStateSource> createScreenStateSource() override;
+    std::unique_ptr<ConnectivitySource> createConnectivitySource() override;
+    std::unique_ptr<DisplayInhibitor> createDisplayInhibitor() override;
+    AudioOutputSwitcher *createAudioOutputSwitcher(QObject *parent) override;
+    RtcSender *createRtcSender(QObject *parent) override;
 };
 
-// The services main() uses.
-std::unique_ptr<StartupServices> defaultStartupServices();
-
-// The presentation controller's RTC sender: the app-wide sender and audio
-// switcher of AppObjects::current() with the loaded encoder profiles (a
-// sender of its own when start-up has not made the app-wide objects).
-std::shared_ptr<RtcSenderPort> createProgramRtcSender();
-
-// The app-wide objects of the UI tree, each made on its first lookup (the
-// start-up looks the audio switcher up itself, at launch) and kept
-// for the program's life.
-class AppObjects
+// The program's services: the stand-ins above, with telemetry, analytics and
+// crash reporting from TelemetryComposition.
+class ProductionStartupServices : public StandInStartupServices
 {
 public:
-    AppObjects(StartupServices &services, QObject *owner);
-    static AppObjects *current();
-    static void setCurrent(AppObjects *objects);
+    explicit ProductionStartupServices(const Flavor &flavor);
+    ~ProductionStartupServices() override;
 
-    QObject *audioOutputSwitcher();
-    QObject *rtcSender();
+    void initCrashReporting(const CrashReportConfig &config) override;
+    void setCrashReportUser(const QString &instanceId) override;
+    void captureCrashReport(const QString &error, const QString &stackTrace) override;
+    TelemetryDeviceInfo readDeviceInfo() override;
+    std::shared_ptr<AnalyticsClient> createAnalyticsClient() override;
+    std::shared_ptr<RequestTracing> requestTracing() override;
+    std::shared_ptr<TelemetryClient> setUpApplicationInsights(const QString &appVersion,
+                                                              const TelemetryDeviceInfo &device,
+                                                              const QString &sessionId,
+                                                              const QString &instanceId) override;
 
 private:
-    StartupServices &m_services;
-    QObject *m_owner;
-    QObject *m_audioOutputSwitcher = nullptr;
-    QObject *m_rtcSender = nullptr;
+    std::unique_ptr<TelemetryComposition> m_telemetry;
 };
+
+// The services main() uses, for the flavour's deployment values.
+std::unique_ptr<StartupServices> defaultStartupServices(const Flavor &flavor = productionFlavor());
 
 } // namespace quorvel

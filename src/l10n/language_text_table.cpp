@@ -1,6 +1,6 @@
 #include "l10n/language_text_table.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "l10n/message_keys.h"
 
 namespace quorvel::l10n {

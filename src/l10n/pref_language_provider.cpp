@@ -1,8 +1,8 @@
 #include "l10n/pref_language_provider.h"
 
-#include "app/logging.h"
-#include "app/preference_keys.h"
-#include "app/preferences.h"
+#include "base/logging.h"
+#include "base/preference_keys.h"
+#include "base/preferences.h"
 #include "l10n/system_locale.h"
 
 #include <QMetaObject>

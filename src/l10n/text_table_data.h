@@ -1,7 +1,6 @@
 #pragma once
 // The constant data of each language's text table, one source file per language
-// under l10n/tables/. A table that is not written yet has no entries, so every
-// key of it shows the English default.
+// under l10n/tables/.
 
 #include "l10n/language_text_table.h"
 

@@ -47,10 +47,32 @@ ApplicationWindow {
         value: window.textScale
     }
 
+    // Back to the home route: the pages pushed over it and the dialogs shown
+    // over it close. False when the home route is not in the navigator (the
+    // splash page or the licence agreement is shown): then nothing changes.
+    function returnHome() {
+        const home = navigator.find(item => item.objectName === "v3_qa_home_page")
+        if (!home)
+            return false
+        if (navigator.currentItem !== home)
+            navigator.pop(home, StackView.Immediate)
+        currentRoute = "/v3home"
+        NavigationService.dismissDialogs()
+        return true
+    }
+
     Connections {
         target: NavigationService
         function onReplaceRequested(route) {
             window.replaceRoute(route)
+        }
+    }
+
+    // Every presentation that ends with a full reset returns home.
+    Connections {
+        target: PresentController
+        function onReturnToHome() {
+            window.returnHome()
         }
     }
 
@@ -78,6 +100,11 @@ ApplicationWindow {
 
     // Toasts are asked for by the home route's pages and drawn above them.
     ToastOverlay {}
+
+    // The update dialogs, whichever route or page asked for them.
+    UpdateDialogHost {
+        id: updateDialogHost
+    }
 
     Component { id: splashRoute; SplashPage {} }
     Component { id: eulaRoute; EulaPage {} }

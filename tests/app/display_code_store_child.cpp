@@ -2,7 +2,7 @@
 // as argument 1, then runs one change named by argument 2 ("remove CODE",
 // "remember CODE") and stops inside its transaction, printing "inside" and
 // waiting to be killed.
-#include "app/display_code_store.h"
+#include "base/display_code_store.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "app/event_tracking.h"
+#include "base/event_tracking.h"
 #include "log_capture.h"
 #include "qt_printers.h"
 
@@ -23,10 +23,17 @@ public:
     std::vector<Sent> sent;
 };
 
-// Keeps what the analytics side would send, built the way the real client builds it.
+// Keeps what the tracker hands the analytics client; the client builds its
+// own copy of the properties from it.
 class FakeAnalytics : public AnalyticsClient
 {
 public:
+    struct Call {
+        QString name;
+        EventCategory category;
+        EventProperties properties;
+        QVariant target;
+    };
     void configure(const QString &, const QString &, const TelemetryDeviceInfo &, const QString &,
                    const QString &) override
     {
@@ -36,11 +43,11 @@ public:
     void track(const QString &name, EventCategory category, const EventProperties &properties,
                const QVariant &target) override
     {
-        sent.push_back({name, buildEventProperties(properties, common, category, target, mode)});
+        sent.push_back({name, category, properties, target});
     }
     EventProperties common;
     std::optional<EventMode> mode;
-    std::vector<Sent> sent;
+    std::vector<Call> sent;
 };
 
 class EventTrackingTest : public ::testing::Test
@@ -68,15 +75,26 @@ TEST_F(EventTrackingTest, BuildsPropertiesInOrderForBothServices)
                {{"display_code", "typed"}, {"extra", 1}}, QStringLiteral("on"));
 
     ASSERT_EQ(telemetry->sent.size(), 1u);
-    const EventProperties &props = telemetry->sent[0].properties;
-    EXPECT_EQ(props.keys(),
-              (QStringList{"display_code", "extra", "instance_id", "category", "target", "mode"}));
-    EXPECT_EQ(props.value("display_code").toString(), "12345678"); // common wins
-    EXPECT_EQ(props.value("category").toString(), "session");
-    EXPECT_EQ(props.value("target").toString(), "on");
-    EXPECT_EQ(props.value("mode").toString(), "webrtc");
+    const EventProperties expected{
+        {"display_code", "12345678"}, // the common property wins, in the given one's place
+        {"extra", 1},
+        {"instance_id", "inst"},
+        {"category", "session"},
+        {"target", "on"},
+        {"mode", "webrtc"},
+    };
+    EXPECT_EQ(telemetry->sent[0].properties, expected);
+
+    // The analytics client gets the same event, with the common properties
+    // and the mode it was told about.
     ASSERT_EQ(analytics->sent.size(), 1u);
-    EXPECT_EQ(analytics->sent[0].properties, props);
+    const auto &call = analytics->sent[0];
+    EXPECT_EQ(call.name, "click_touchback");
+    EXPECT_EQ(call.category, EventCategory::session);
+    EXPECT_EQ(call.properties, (EventProperties{{"display_code", "typed"}, {"extra", 1}}));
+    EXPECT_EQ(call.target.toString(), "on");
+    EXPECT_EQ(analytics->common, (EventProperties{{"instance_id", "inst"}, {"display_code", "12345678"}}));
+    EXPECT_EQ(analytics->mode, EventMode::webrtc);
 }
 
 TEST_F(EventTrackingTest, ModeOnlyOnSessionAndAnnotationEventsWhileSet)
@@ -129,8 +147,10 @@ TEST_F(EventTrackingTest, BeforeTelemetryEventsAreLoggedAndGoToAnalyticsOnly)
     EXPECT_EQ(log.messages(LogLevel::Info), QStringList{"Track event: launch"});
     EXPECT_TRUE(telemetry->sent.empty());
     ASSERT_EQ(analytics->sent.size(), 1u);
-    EXPECT_EQ(analytics->sent[0].properties.keys(),
-              (QStringList{"instance_id", "display_code", "category"}));
+    EXPECT_EQ(analytics->sent[0].name, "launch");
+    EXPECT_EQ(analytics->sent[0].category, EventCategory::system);
+    EXPECT_TRUE(analytics->sent[0].properties.entries().empty());
+    EXPECT_FALSE(analytics->sent[0].target.isValid());
 }
 
 TEST_F(EventTrackingTest, QmlCallsNameTheCategoryAndModeAsText)

@@ -1,9 +1,9 @@
 // An exception thrown while the event loop delivers an event ends in the
 // uncaught-error path (crash report, then "Unhandled exception") and the loop
 // goes on. Needs its own main(): the application object is the thing tested.
-#include "app/logging.h"
+#include "base/logging.h"
 #include "app/startup_services.h"
-#include "app/uncaught_errors.h"
+#include "base/uncaught_errors.h"
 
 #include <QEvent>
 #include <QTimer>

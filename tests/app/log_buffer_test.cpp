@@ -1,5 +1,5 @@
-#include "app/log_buffer.h"
-#include "app/log_share.h"
+#include "base/log_buffer.h"
+#include "base/log_share.h"
 #include "log_capture.h"
 #include "qt_printers.h"
 

@@ -1,19 +1,28 @@
 #include "app/app_config.h"
-#include "app/app_identity.h"
-#include "app/display_code_store.h"
-#include "app/event_tracking.h"
-#include "app/log_buffer.h"
-#include "app/log_share.h"
-#include "app/preferences.h"
+#include "app/composition.h"
+#include "media/media_facade.h"
+#include "media/rtc/rtc_sender.h"
+#include "connection/presentation/present_controller.h"
+#include "base/app_instance_id.h"
+#include "base/debug_switches.h"
+#include "base/display_code_store.h"
+#include "base/eula_preference.h"
+#include "base/event_tracking.h"
+#include "base/log_buffer.h"
+#include "base/log_share.h"
+#include "base/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
-#include "app/uncaught_errors.h"
+#include "base/uncaught_errors.h"
 #include "log_capture.h"
+#include "pc_state_fakes.h"
 #include "qt_printers.h"
 #include "test_support.h"
 
 #include <QDir>
 #include <QFile>
+#include <QQmlContext>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -132,20 +141,30 @@ public:
                          .arg(m_store.isOpen());
         return nullptr;
     }
-    void startScreenStateService() override { m_r.calls << "startScreenStateService"; }
-    void startConnectivityMonitor() override
+    std::unique_ptr<ScreenStateSource> createScreenStateSource() override
     {
-        m_r.calls << QStringLiteral("startConnectivityMonitor config=%1").arg(AppConfig::current() != nullptr);
+        m_r.calls << "createScreenStateSource";
+        return std::make_unique<test::FakeScreenStateSource>();
     }
-    QObject *createAudioOutputSwitcher(QObject *parent) override
+    std::unique_ptr<ConnectivitySource> createConnectivitySource() override
+    {
+        m_r.calls << "createConnectivitySource";
+        return std::make_unique<test::FakeConnectivitySource>();
+    }
+    std::unique_ptr<DisplayInhibitor> createDisplayInhibitor() override
+    {
+        m_r.calls << "createDisplayInhibitor";
+        return std::make_unique<test::FakeDisplayInhibitor>();
+    }
+    AudioOutputSwitcher *createAudioOutputSwitcher(QObject *) override
     {
         m_r.calls << "createAudioOutputSwitcher";
-        return new QObject(parent);
+        return nullptr;
     }
-    QObject *createRtcSender(QObject *parent) override
+    RtcSender *createRtcSender(QObject *parent) override
     {
         m_r.calls << "createRtcSender";
-        return new QObject(parent);
+        return new RtcSender(parent);
     }
 
     bool failVirtualDisplay = false;
@@ -258,8 +277,7 @@ TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
         "INFO Track event: launch",
         "INFO Crash report user: stand-in",
         "INFO Encoder profiles: 2 loaded, selected video_quality_first",
-        "INFO Screen state service: stand-in",
-        "INFO Connectivity monitor: stand-in",
+        "INFO Connectivity: ",
         "INFO TextScaleProvider: _load",
         "INFO TextScaleProvider: TextSizeOption.normal",
         "INFO Writing logs to ",
@@ -291,9 +309,11 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
         "analytics.track launch",
         "setCrashReportUser 1",
         "loadEncoderProfiles [--profiles p.json] ice=0 overlay=1 store=1",
-        "startScreenStateService",
-        "startConnectivityMonitor config=0",
+        "createScreenStateSource",
+        "createConnectivitySource",
         "createAudioOutputSwitcher",
+        "createRtcSender",
+        "createDisplayInhibitor",
     };
     EXPECT_EQ(rec.calls, expected);
 
@@ -305,7 +325,7 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     EXPECT_EQ(launch.value("session_id").toString(), startup->sessionId());
     EXPECT_EQ(launch.value("category").toString(), "system");
 
-    AppConfig *config = AppConfig::current();
+    AppConfig *config = startup->appConfig();
     ASSERT_NE(config, nullptr);
     EXPECT_EQ(config->receiverServicePort(), 5100);
     EXPECT_EQ(config->appVersion(), "0.1.0");
@@ -321,18 +341,15 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     const QRect area = window->screen()->availableGeometry();
     EXPECT_EQ(window->position(), area.topLeft() + QPoint((area.width() - 640) / 2, (area.height() - 480) / 2));
 
-    // The audio switcher is made during the start-up (its making restores a
-    // sound output an unclean exit left behind); the other app-wide objects
-    // on first lookup. Each once.
-    ASSERT_NE(AppObjects::current(), nullptr);
-    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 1);
-    QObject *switcher = AppObjects::current()->audioOutputSwitcher();
-    EXPECT_EQ(AppObjects::current()->audioOutputSwitcher(), switcher);
-    EXPECT_EQ(rec.calls.count("createAudioOutputSwitcher"), 1);
-    EXPECT_EQ(rec.calls.count("createRtcSender"), 0);
-    QObject *sender = AppObjects::current()->rtcSender();
-    EXPECT_EQ(AppObjects::current()->rtcSender(), sender);
-    EXPECT_EQ(rec.calls.count("createRtcSender"), 1);
+    // The composition root made the app-wide objects once, the audio switcher
+    // first (its making restores a sound output an unclean exit left behind),
+    // and handed them to the pages.
+    ASSERT_NE(startup->composition(), nullptr);
+    EXPECT_EQ(startup->composition()->rtcSender()->parent(), startup->composition());
+    QQmlExpression media(qmlContext(window), window, QStringLiteral("Media"));
+    EXPECT_EQ(media.evaluate().value<QObject *>(), &startup->composition()->media());
+    QQmlExpression controller(qmlContext(window), window, QStringLiteral("PresentController"));
+    EXPECT_EQ(controller.evaluate().value<QObject *>(), &startup->composition()->presentController());
 }
 
 TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)

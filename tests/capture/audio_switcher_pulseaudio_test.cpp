@@ -1,6 +1,6 @@
 // The switcher against a private PulseAudio server started for each test.
 
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "capture_pipeline.h"
 #include "media/capture/x11_capture_source.h"
 #include "log_capture.h"
@@ -64,7 +64,7 @@ protected:
 
     AudioOutputSwitcher &switcher(const QString &server = {})
     {
-        m_switcher = createAudioOutputSwitcher(server.isEmpty() ? m_server : server);
+        m_switcher = createAudioOutputSwitcher(server.isEmpty() ? m_server : server, Preferences::instance());
         return *m_switcher;
     }
     bool switchNow()

@@ -3,11 +3,11 @@
 // session to the reference receiver's answerer on loopback, and the receiver
 // decodes what was shown.
 
-#include "app/logging.h"
-#include "app/preferences.h"
+#include "base/logging.h"
+#include "base/preferences.h"
 #include "../media/loopback_network.h"
 #include "media/capture/x11_capture_source.h"
-#include "media/media_answerer.h"
+#include "receiver/media/media_answerer.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
@@ -238,7 +238,7 @@ TEST_F(CaptureEndToEnd, WindowArrivesAsShownAndClosingItEndsThePresentationOnce)
 
 TEST_F(CaptureEndToEnd, SoundArrivesAsOpusAndTheDefaultOutputComesBack)
 {
-    m_switcher = createAudioOutputSwitcher(m_pulseServer);
+    m_switcher = createAudioOutputSwitcher(m_pulseServer, Preferences::instance());
     std::optional<bool> switched;
     m_switcher->switchToVirtualDevice([&](bool ok) { switched = ok; });
     ASSERT_TRUE(test::waitFor([&] { return switched.has_value(); }, 10000));

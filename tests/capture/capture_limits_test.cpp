@@ -1,4 +1,5 @@
 #include "log_capture.h"
+#include "media/capture/capture_errors.h"
 #include "media/capture/capture_limits.h"
 
 #include <gtest/gtest.h>
@@ -120,6 +121,33 @@ TEST(CaptureLimits, FrameSizeFitsLimitsKeepsAspectAndIsEven)
         EXPECT_EQ(fitFrameSize(c.source, c.maxWidth, c.maxHeight), c.expected)
             << c.source.width << "x" << c.source.height << " in " << c.maxWidth << "x"
             << c.maxHeight;
+    }
+}
+
+TEST(CaptureErrors, RefusedPermissionIsAWarningAnyOtherFailureSevere)
+{
+    struct Case {
+        const char *error;
+        const char *details;
+        LogLevel level;
+    };
+    const Case cases[] = {
+        {"NotAllowedError: Permission denied by system", "", LogLevel::Warning},
+        {"notallowederror", "", LogLevel::Warning},
+        {"SCREENREQUESTPERMISSIONS refused", "", LogLevel::Warning},
+        {"Failed to connect: Access denied", "", LogLevel::Warning},
+        {"Could not open resource for reading", "Not authorized to access resource.", LogLevel::Warning},
+        {"no screen 3", "", LogLevel::Severe},
+        {"Internal data stream error.", "streaming stopped, reason not-negotiated", LogLevel::Severe},
+        {"", "", LogLevel::Severe},
+    };
+    for (const Case &c : cases) {
+        test::LogCapture log;
+        logCaptureError(QStringLiteral("getDisplayMedia"), QString::fromUtf8(c.error), QString::fromUtf8(c.details));
+        ASSERT_EQ(log.records().size(), 1u);
+        EXPECT_EQ(log.records()[0].level, c.level) << c.error;
+        EXPECT_EQ(log.records()[0].message, "getDisplayMedia");
+        EXPECT_EQ(log.records()[0].error, QString::fromUtf8(c.error));
     }
 }
 

@@ -4,7 +4,10 @@
 #include "media/capture/desktop_source_model.h"
 #include "test_support.h"
 
+#include <QProcess>
 #include <QSignalSpy>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +100,24 @@ TEST_F(DesktopSourcesX11, UnmappedAndUnnamedWindowsAreNotOffered)
     ASSERT_TRUE(test::waitFor([&] { return listed(named.id()); }));
     EXPECT_FALSE(listed(hidden.id()));
     EXPECT_FALSE(listed(unnamed.id()));
+}
+
+TEST_F(DesktopSourcesX11, TheProgramsOwnWindowsAreNotOffered)
+{
+    QProcess child; // a process this one started, as the annotation window is
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted());
+    test::TestWindow own("Own", 0x00ff00);
+    own.setProcessId(long(::getpid()));
+    test::TestWindow childs("Child's", 0x00ff00);
+    childs.setProcessId(long(child.processId()));
+    test::TestWindow others("Another program's", 0x0000ff);
+    others.setProcessId(1);
+    ASSERT_TRUE(test::waitFor([&] { return listed(others.id()); }));
+    EXPECT_FALSE(listed(own.id()));
+    EXPECT_FALSE(listed(childs.id()));
+    child.kill();
+    child.waitForFinished();
 }
 
 TEST_F(DesktopSourcesX11, AWindowManagersClientListIsFollowed)

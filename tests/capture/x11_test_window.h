@@ -40,6 +40,13 @@ public:
                         int(bytes.size()));
         XSync(display, False);
     }
+    // What toolkits set to name the window's process.
+    void setProcessId(long pid)
+    {
+        XChangeProperty(display, window, atom("_NET_WM_PID"), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(&pid), 1);
+        XSync(display, False);
+    }
     // What a window manager does when it minimises or restores a window.
     void setWmState(long state)
     {

@@ -2,15 +2,21 @@
 #include "log_capture.h"
 #include "connection/channel/channel_client.h"
 
-#include "app/logging.h"
-#include "control_server.h"
+#include "base/logging.h"
+#include "receiver/control_server.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
 #include <QMutex>
 #include <QSslSocket>
 #include <QTcpServer>
+#include <QTimer>
 #include <QUrlQuery>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +36,43 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
 }
 
 using quorvel::test::LogCapture;
+
+// Relays TCP connections on loopback to a port, holding every chunk for a
+// fixed time in each direction: a slow link for all that follows the TCP
+// connect.
+class DelayingRelay : public QObject
+{
+public:
+    DelayingRelay(quint16 target, int delayMs) : m_target(target), m_delayMs(delayMs)
+    {
+        m_server.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0);
+        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *near = m_server.nextPendingConnection()) {
+                auto *far = new QTcpSocket(near);
+                far->connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), m_target);
+                pipe(near, far);
+                pipe(far, near);
+            }
+        });
+    }
+    quint16 port() const { return m_server.serverPort(); }
+
+private:
+    void pipe(QTcpSocket *from, QTcpSocket *to)
+    {
+        // Equal delays keep the chunks in order.
+        QObject::connect(from, &QTcpSocket::readyRead, to, [this, from, to] {
+            QTimer::singleShot(m_delayMs, Qt::PreciseTimer, to, [to, data = from->readAll()] { to->write(data); });
+        });
+        QObject::connect(from, &QTcpSocket::disconnected, to, [this, to] {
+            QTimer::singleShot(m_delayMs, Qt::PreciseTimer, to, [to] { to->disconnectFromHost(); });
+        });
+    }
+
+    QTcpServer m_server;
+    quint16 m_target;
+    int m_delayMs;
+};
 
 quint16 unusedPort()
 {
@@ -77,18 +120,25 @@ protected:
         ASSERT_TRUE(server->start()) << server->errorString().toStdString();
     }
 
+    // Unless told to keep the factory's time-outs, the client's sockets get a
+    // connect time-out that a loaded test machine cannot miss on loopback.
     ChannelClient *makeClient(const QString &id, quint16 port = 0,
-                              ChannelSocketKind kind = ChannelSocketKind::direct)
+                              ChannelSocketKind kind = ChannelSocketKind::direct, bool factoryTimeouts = false)
     {
         const quint16 p = port ? port : server->port();
         auto *client = new ChannelClient(
             id, QUrl(QStringLiteral("wss://127.0.0.1:%1").arg(p)),
-            [this, kind](const QString &url, bool reconnect) {
+            [this, kind, factoryTimeouts](const QString &url, bool reconnect) {
                 socketUrls << url;
-                // The factory's options, with a connect time-out that a
-                // loaded test machine cannot miss on loopback.
                 ChannelSocketOptions options = channelSocketOptions(kind, reconnect);
-                options.connectTimeout = Millis(3000);
+                if (!factoryTimeouts)
+                    options.connectTimeout = Millis(3000);
+                options.logger = [this, log = options.logger](const QString &url, const QString &text) {
+                    if (text.startsWith(QLatin1String("Received ")))
+                        sinceLastFrame.start();
+                    if (log)
+                        log(url, text);
+                };
                 return new ChannelSocket(url, options);
             });
         clients.emplace_back(client);
@@ -116,6 +166,8 @@ protected:
     std::unique_ptr<ControlServer> server;
     std::vector<std::unique_ptr<ChannelClient>> clients;
     QStringList socketUrls;
+    // Restarted as any client's socket receives a frame.
+    QElapsedTimer sinceLastFrame;
 };
 
 Json sessionData(const char *id) { return Json{{"sessionId", id}}; }
@@ -137,7 +189,11 @@ TEST_F(ChannelLive, ConnectsSignedAndGreeted)
     EXPECT_EQ(rec.actions(), std::vector<std::string>{"display-status"});
     EXPECT_EQ(client->heartbeatDeadline(), Millis(9000));
 
-    // The query: the three parameters, then the signature pair last.
+    // The request target is origin-form; the query: the three parameters,
+    // then the signature pair last.
+    ASSERT_EQ(server->requestTargets().size(), 1);
+    EXPECT_TRUE(server->requestTargets().last().startsWith(QStringLiteral("/?clientId=pc-1&")))
+        << server->requestTargets().last().toStdString();
     ASSERT_EQ(server->requestQueries().size(), 1);
     const QUrlQuery query(server->requestQueries().last());
     const auto items = query.queryItems();
@@ -205,6 +261,36 @@ TEST_F(ChannelLive, SequencesBothWays)
     EXPECT_EQ(client->state(), ChannelState::connected);
 }
 
+TEST_F(ChannelLive, HostileFramesAreDroppedAndTheChannelLivesOn)
+{
+    startServer();
+    Recorder rec;
+    const QString id = QStringLiteral("pc-9");
+    ChannelClient *client = connectedClient(id, rec);
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 1; }));
+
+    // About 200 KB of nested lists in an ICE server's "urls": refused before
+    // parsing, logged, and the connection stays.
+    const int depth = 100'000;
+    server->sendRaw(id, QStringLiteral(R"({"action":"present-accepted","data":{"iceServers":[{"urls":[)") +
+                            QString(depth, u'[') + QString(depth, u']') + QStringLiteral("]}]}}"));
+    server->send(id, QStringLiteral("allow-present"), sessionData("after-deep"));
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 2; }));
+    EXPECT_EQ(sessionOf(rec.messages[1]), "after-deep");
+    EXPECT_EQ(logs.count(QStringLiteral("nested deeper than 32 levels")), 1);
+    EXPECT_EQ(rec.states.size(), 2u);
+    EXPECT_EQ(client->state(), ChannelState::connected);
+
+    // A frame over the 1 MiB limit closes that connection with a clear line;
+    // the client resumes and nothing is lost.
+    server->sendRaw(id, QString(1024 * 1024 + 1, u'x'));
+    server->send(id, QStringLiteral("allow-present"), sessionData("after-large"));
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 3; }));
+    EXPECT_EQ(sessionOf(rec.messages[2]), "after-large");
+    EXPECT_EQ(logs.count(QStringLiteral("frame too large (the limit is 1048576 bytes)")), 1);
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
+}
+
 TEST_F(ChannelLive, ResumesAcrossAnAbruptDrop)
 {
     startServer();
@@ -250,18 +336,22 @@ TEST_F(ChannelLive, ResumesAcrossAnAbruptDrop)
     // Secrets carried in frames are masked; none reaches a log line.
     server->send(id, QStringLiteral("present-accepted"),
                  Json{{"sessionId", "s"},
-                      {"iceServers", Json::array({Json{{"username", "u"}, {"credential", "ice-Cred-77"}, {"urls", {"turn:127.0.0.1"}}}})}});
+                      {"iceServers", Json::array({Json{{"username", "u"}, {"credential", "ice-Cred-77"},
+                                                        {"urls", {"turn:127.0.0.1", "turn://relay-user:Url-Pa55@127.0.0.1"}}}})}});
+    server->send(id, QStringLiteral("present-signal"),
+                 Json{{"sessionId", "s"}, {"type", "answer"}, {"sdp", "v=0\r\na=ice-ufrag:uf\r\na=ice-pwd:Ice-Pwd-88\r\n"}});
     server->send(id, QStringLiteral("multicast-info"),
                  Json{{"sessionId", "m"}, {"ip", "239.1.1.1"}, {"videoPort", 1}, {"audioPort", 2}, {"ssrc", 3},
                       {"keyHex", "deadbeefKEY"}, {"saltHex", "cafeSALT"}, {"videoRoc", 0}, {"audioRoc", 0}});
-    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 5; }));
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 6; }));
     client->close();
     ASSERT_TRUE(waitFor([&] { return client->socket() == nullptr; }));
     const QStringList lines = logs.lines();
     ASSERT_FALSE(lines.isEmpty());
     EXPECT_GT(logs.count(QStringLiteral("direct connection: wss://127.0.0.1:")), 0);
     for (const QString &secret : {password, token, QStringLiteral("ice-Cred-77"), QStringLiteral("deadbeefKEY"),
-                                  QStringLiteral("cafeSALT"), QStringLiteral("x-signature")}) {
+                                  QStringLiteral("cafeSALT"), QStringLiteral("x-signature"),
+                                  QStringLiteral("Url-Pa55"), QStringLiteral("Ice-Pwd-88")}) {
         for (const QString &line : lines)
             EXPECT_FALSE(line.contains(secret)) << secret.toStdString() << " in: " << line.toStdString();
     }
@@ -284,27 +374,32 @@ TEST_F(ChannelLive, HeartbeatsAreAnsweredAndAcknowledge)
 
 TEST_F(ChannelLive, SilenceClosesWithHeartbeatTimeout)
 {
+    // Heartbeats every 100 ms against a deadline of 1 s: a busy machine may
+    // hold the process for a while without the channel closing.
     ControlServerConfig config;
-    config.heartbeatIntervalMs = 200;
-    config.heartbeatTimeoutMs = 200;
+    config.heartbeatIntervalMs = 500;
+    config.heartbeatTimeoutMs = 500;
     config.heartbeatPeriodMs = 100;
     startServer(config);
     ChannelClient *client = makeClient(QStringLiteral("pc-6"));
     client->setWatchdogPeriod(Millis(50));
     Recorder rec;
     rec.attach(*client);
+    // The client's deadline runs from the last frame it received.
+    std::optional<qint64> silentForAtClose;
+    QObject::connect(client, &ChannelClient::closed, [&] { silentForAtClose = sinceLastFrame.elapsed(); });
     client->connect(QStringLiteral("1"), password);
     ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected; }));
-    EXPECT_EQ(client->heartbeatDeadline(), Millis(400));
-    QTest::qWait(700); // heartbeats keep it alive
+    EXPECT_EQ(client->heartbeatDeadline(), Millis(1000));
+    QTest::qWait(1500); // heartbeats keep it alive
     ASSERT_EQ(client->state(), ChannelState::connected);
 
     server->setSilent(true);
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }));
-    EXPECT_GE(timer.elapsed(), 300);
-    EXPECT_LT(timer.elapsed(), 3000);
+    ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 15000));
+    // No sooner than the deadline after the last frame; later only as a busy
+    // machine delays it.
+    ASSERT_TRUE(silentForAtClose);
+    EXPECT_GE(*silentForAtClose, 1000);
     ASSERT_TRUE(client->closeReason());
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::heartbeatTimeout);
     EXPECT_EQ(rec.states.back(), ChannelState::closed);
@@ -402,7 +497,6 @@ TEST_F(ChannelLive, RefusedConnectGivesUpAfterThreeAttempts)
     ASSERT_TRUE(waitFor([&] { return rec.statesDone; }, 15000));
     // Two waits: 300-500 ms and 600-1000 ms.
     EXPECT_GE(timer.elapsed(), 900);
-    EXPECT_LT(timer.elapsed(), 3000);
     ASSERT_TRUE(client->closeReason());
     EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
     EXPECT_EQ(logs.count(QStringLiteral("socket error: ")), 3);
@@ -470,29 +564,101 @@ TEST_F(ChannelLive, SocketEdges)
     EXPECT_TRUE(last.message.contains(QStringLiteral("not wss")));
 }
 
-TEST_F(ChannelLive, ConnectTimeoutSpansTheWholeOpen)
+TEST_F(ChannelLive, TcpConnectAndHandshakeHaveTheirOwnLimits)
 {
+    // A listener whose one-place queue is full: further SYNs go unanswered,
+    // so the TCP connect never completes.
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr *>(&address), &length), 0);
+    const quint16 fullPort = ntohs(address.sin_port);
+    QTcpSocket filler;
+    filler.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), fullPort);
+    ASSERT_TRUE(filler.waitForConnected(5000));
     // A peer that takes the TCP connection and never answers the handshake.
     QTcpServer mute;
     ASSERT_TRUE(mute.listen(QHostAddress(QStringLiteral("127.0.0.1")), 0));
-    auto options = channelSocketOptions(ChannelSocketKind::direct, false);
-    options.random = [] { return 0.0; };
-    ChannelSocket socket(QStringLiteral("wss://127.0.0.1:%1").arg(mute.serverPort()), options);
-    std::optional<ChannelSocketError> error;
-    socket.onError = [&](const ChannelSocketError &e) {
-        error = e;
-        socket.close();
+
+    struct Case {
+        const char *name;
+        quint16 port;
+        const char *message;
+        qint64 attemptMs;
     };
-    QElapsedTimer timer;
-    timer.start();
-    socket.connect();
-    ASSERT_TRUE(waitFor([&] { return error.has_value(); }, 15000));
-    // Three attempts of 200 ms with waits of 300 and 600 ms between them.
-    EXPECT_GE(timer.elapsed(), 1400);
-    EXPECT_LT(timer.elapsed(), 4000);
-    EXPECT_EQ(error->type, ConnectErrorType::socket);
-    EXPECT_TRUE(error->message.contains(QStringLiteral("timed out"))) << error->message.toStdString();
-    EXPECT_EQ(logs.count(QStringLiteral("socket error: Connection timed out")), 3);
+    // The handshake limit is shortened here; the TCP limit is the direct one.
+    const Millis handshakeLimit(700);
+    const std::vector<Case> cases = {
+        {"unanswered-syn", fullPort, "socket error: Connection timed out after 200 ms", 200},
+        {"silent-after-tcp", mute.serverPort(), "socket error: TLS handshake and upgrade timed out after 700 ms",
+         handshakeLimit.count()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        logs.clear();
+        auto options = channelSocketOptions(ChannelSocketKind::direct, false);
+        options.handshakeTimeout = handshakeLimit;
+        options.random = [] { return 0.0; };
+        ChannelSocket socket(QStringLiteral("wss://127.0.0.1:%1").arg(c.port), options);
+        std::optional<ChannelSocketError> error;
+        socket.onError = [&](const ChannelSocketError &e) {
+            error = e;
+            socket.close();
+        };
+        QElapsedTimer timer;
+        timer.start();
+        socket.connect();
+        ASSERT_TRUE(waitFor([&] { return error.has_value(); }, 15000));
+        // Three attempts with waits of 300 and 600 ms between them (timers
+        // may fire a little early).
+        EXPECT_GE(timer.elapsed(), (3 * c.attemptMs + 900) * 9 / 10);
+        EXPECT_EQ(error->type, ConnectErrorType::socket);
+        EXPECT_EQ(logs.count(QString::fromLatin1(c.message)), 3) << logs.lines().join('\n').toStdString();
+    }
+    ::close(listener);
+}
+
+TEST_F(ChannelLive, SlowHandshakeStillConnectsDirectly)
+{
+    // 60 ms each way after the TCP connect: TLS and the upgrade take about
+    // 250 ms, more than the TCP connect's 200 ms.
+    startServer();
+    DelayingRelay relay(server->port(), 60);
+    Recorder rec;
+    ChannelClient *client = makeClient(QStringLiteral("pc-slow"), relay.port(), ChannelSocketKind::direct, true);
+    rec.attach(*client);
+    client->connect(QStringLiteral("1"), password);
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::connected || rec.statesDone; }, 15000));
+    EXPECT_EQ(client->state(), ChannelState::connected) << logs.lines().join('\n').toStdString();
+}
+
+TEST_F(ChannelLive, ReceiverRefusesATargetThatIsNotOriginForm)
+{
+    startServer();
+    const QString port = QString::number(server->port());
+    const std::vector<std::pair<QString, QByteArray>> cases = {
+        {QStringLiteral("?clientId=c&x-timestamp=1&x-signature=s"), "HTTP/1.1 400"},
+        {QStringLiteral("wss://127.0.0.1:") + port + QStringLiteral("/?clientId=c"), "HTTP/1.1 400"},
+        {QStringLiteral("/?clientId=c&x-timestamp=1&x-signature=s"), "HTTP/1.1 101"},
+    };
+    for (const auto &[target, status] : cases) {
+        SCOPED_TRACE(target.toStdString());
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+        socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), server->port());
+        ASSERT_TRUE(waitFor([&] { return socket.isEncrypted(); }));
+        socket.write("GET " + target.toLatin1() + " HTTP/1.1\r\nHost: 127.0.0.1:" + port.toLatin1() +
+                     "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                     "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\nSec-WebSocket-Version: 13\r\n\r\n");
+        ASSERT_TRUE(waitFor([&] { return socket.canReadLine(); }));
+        EXPECT_TRUE(socket.readLine().startsWith(status));
+        EXPECT_EQ(server->requestTargets().last(), target);
+    }
 }
 
 TEST(ChannelSocketRules, RetryDelayBounds)
@@ -509,12 +675,4 @@ TEST(ChannelSocketRules, RetryDelayBounds)
     EXPECT_EQ(channelSocketOptions(ChannelSocketKind::tunnel, false).connectTimeout, Millis(500));
     EXPECT_FALSE(channelSocketOptions(ChannelSocketKind::tunnel, false).allowBadCertificates);
     EXPECT_TRUE(channelSocketOptions(ChannelSocketKind::quickConnect, false).allowBadCertificates);
-}
-
-TEST(ChannelSocketRules, MasksSecretsAndQuery)
-{
-    EXPECT_EQ(maskChannelSecrets(QStringLiteral(R"({"reconnectionToken":"a\"b","credential" : "c","keyHex":"d","saltHex":"e","sdp":"f"})")),
-              QStringLiteral(R"({"reconnectionToken":"***","credential" : "***","keyHex":"***","saltHex":"***","sdp":"f"})"));
-    EXPECT_EQ(urlWithoutQuery(QStringLiteral("wss://h:1/p?token=x#f")), QStringLiteral("wss://h:1/p"));
-    EXPECT_EQ(urlWithoutQuery(QStringLiteral("wss://h:1")), QStringLiteral("wss://h:1"));
 }

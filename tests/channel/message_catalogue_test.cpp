@@ -1,4 +1,6 @@
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
+
+#include "base/json_depth.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,11 @@ TEST(ChannelCatalogue, RejectionTable)
         {R"({"action":"present-accepted","data":{"iceServers":[{"username":"u"}]}})", "\"urls\""},
         {R"({"action":"present-accepted","data":{"iceServers":{"urls":[]}}})", "\"iceServers\""},
         {R"({"action":"present-accepted","data":{"iceServers":["stun:a"]}})", "IceServer"},
+        // Url elements are texts or numbers, nothing else.
+        {R"({"action":"present-accepted","data":{"iceServers":[{"urls":[["stun:a"]]}]}})", "\"urls\""},
+        {R"({"action":"present-accepted","data":{"iceServers":[{"urls":[{"u":1}]}]}})", "\"urls\""},
+        {R"({"action":"present-accepted","data":{"iceServers":[{"urls":[true]}]}})", "\"urls\""},
+        {R"({"action":"present-accepted","data":{"iceServers":[{"urls":[null]}]}})", "\"urls\""},
         {R"({"action":"stop-present","data":{"reason":{"text":"no code"}}})", "\"code\""},
         {R"({"action":"stop-present","data":{"reason":"401"}})", "\"reason\""},
         {R"({"action":"heartbeat","data":{"ack":"3"}})", "\"ack\""},
@@ -146,6 +153,33 @@ TEST(ChannelCatalogue, RejectionTable)
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
     }
+}
+
+// A frame nested far deeper than anything the catalogue holds is refused
+// before it is parsed: walking it (reading, writing, copying) recurses once per
+// level, and at this depth the stack would run out.
+TEST(ChannelCatalogue, DeepNestingIsRefusedBeforeParsing)
+{
+    const auto nestedUrls = [](int depth) {
+        return R"({"action":"present-accepted","data":{"iceServers":[{"urls":[)" + std::string(depth, '[') +
+               std::string(depth, ']') + "]}]}}";
+    };
+    // The envelope and the list of servers take five levels: 27 more are allowed.
+    for (int depth : {27, 28, 100'000}) {
+        SCOPED_TRACE(depth);
+        try {
+            parseChannelFrame(nestedUrls(depth));
+            ADD_FAILURE() << "accepted";
+        } catch (const ChannelMessageError &e) {
+            const std::string expected = depth > 27 ? "nested deeper than 32 levels" : "\"urls\"";
+            EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+        }
+    }
+    // Brackets inside texts do not count.
+    const std::string quoted = R"({"action":"allow-present","data":{"sessionId":")" + std::string(100, '[') + R"("}})";
+    ASSERT_NE(parseChannelFrame(quoted), nullptr);
+    EXPECT_TRUE(jsonDepthWithin(R"(["\"[[[["])", 1));
+    EXPECT_FALSE(jsonDepthWithin("[[]]", 1));
 }
 
 TEST(ChannelCatalogue, UnknownActionGivesNoMessage)

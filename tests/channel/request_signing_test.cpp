@@ -65,13 +65,15 @@ TEST(ChannelSigning, QueryStringPutsSignatureLast)
         signRequest(QStringLiteral("wss://10.1.2.3:5100"), QString(), params, SignatureLocation::queryString, time);
     EXPECT_FALSE(request.headers.has_value());
     EXPECT_EQ(request.uriText,
-              QStringLiteral("wss://10.1.2.3:5100?clientId=c&displayCode=1&token=p+w%2B%26&extra=x"
+              QStringLiteral("wss://10.1.2.3:5100/?clientId=c&displayCode=1&token=p+w%2B%26&extra=x"
                              "&x-timestamp=1700000000123&x-signature=") +
                   computeSignature({}, QString(), params, 1700000000123));
     const QUrlQuery query(request.uri);
     EXPECT_EQ(query.queryItems().last().first, QStringLiteral("x-signature"));
     EXPECT_EQ(request.uri.host(), QStringLiteral("10.1.2.3"));
     EXPECT_EQ(request.uri.port(), 5100);
+    // The empty path keys the signature; the request target is still "/".
+    EXPECT_EQ(request.uri.path(), QStringLiteral("/"));
 }
 
 TEST(ChannelSigning, HeaderLeavesQueryAlone)

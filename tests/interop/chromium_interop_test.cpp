@@ -191,12 +191,12 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     ASSERT_TRUE(waitConnected()) << diagnostics();
     // The browser's own candidates reach the session in the form it writes them.
     EXPECT_FALSE(browser.reportsOfType("candidate").empty());
-    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Adding remote candidate") > 0; }, 5000));
+    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Adding remote candidate") > 0; }));
 
     // The browser decodes our H.264 at the size we send.
     ASSERT_TRUE(test::waitFor([this] { return browser.framesDecoded() > 0; }, 20000)) << diagnostics();
     EXPECT_EQ(browser.videoCodec(), "video/H264");
-    EXPECT_TRUE(test::waitFor([this] { return browser.frameSize() == QSize(1920, 1080); }, 5000))
+    EXPECT_TRUE(test::waitFor([this] { return browser.frameSize() == QSize(1920, 1080); }))
         << browser.frameSize().width() << "x" << browser.frameSize().height();
 
     // Both channels open in the browser with the options the sender made them with.
@@ -216,7 +216,7 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     // Sender to browser on "pc-dc-control": pause and resume envelopes.
     sender.pause(kSessionId, QRect(0, 0, 10, 10), QRect(20, 0, 10, 10));
     sender.resume(kSessionId);
-    ASSERT_TRUE(test::waitFor([this] { return browser.textsOn("pc-dc-control").size() >= 2; }, 5000));
+    ASSERT_TRUE(test::waitFor([this] { return browser.textsOn("pc-dc-control").size() >= 2; }));
     const auto texts = browser.textsOn("pc-dc-control");
     const Json pause = Json::parse(texts[0]), resume = Json::parse(texts[1]);
     EXPECT_EQ(pause["action"], "pause-present");
@@ -225,7 +225,7 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
 
     // Browser to sender on "pc-dc": a binary touch message reaches the session.
     pageSends("pc-dc", Json::array({8, 1, 16, 2, 24, 3}));
-    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Touch message of 6 bytes") == 1; }, 5000))
+    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Touch message of 6 bytes") == 1; }))
         << logs.lines().join('\n').toStdString();
 
     // Browser to sender on "pc-dc-control": a quality change to 720p. The
@@ -245,7 +245,7 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     pageSends("pc-dc-control", controlEnvelope("stop-present", 8,
                                                {{"sessionId", kSessionId.toStdString()},
                                                 {"reason", {{"code", 200}, {"text", nullptr}}}}));
-    EXPECT_TRUE(test::waitFor([this] { return stopsFromPeer == 1; }, 5000));
+    EXPECT_TRUE(test::waitFor([this] { return stopsFromPeer == 1; }));
 
     EXPECT_EQ(interruptions, 0);
     EXPECT_TRUE(pageErrors.isEmpty()) << diagnostics();

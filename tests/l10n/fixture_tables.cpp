@@ -22,9 +22,6 @@ const TextEntry kGerman[] = {
 const TextEntry kJapanese[] = {
     {"v3_main_display_code", "[ja] Display code"},
 };
-const TextEntry kNorwegian[] = {
-    {"v3_main_display_code", "[no] Display code"},
-};
 // Like the real Chinese table: no close label, no privacy statement, and a
 // subtitle without the receiver's name.
 const TextEntry kChinese[] = {
@@ -35,7 +32,6 @@ const TextEntry kChinese[] = {
 const TextTableData kDanishData{kDanish, {nullptr, nullptr, danishVersion, nullptr}};
 const TextTableData kGermanData{kGerman, {}};
 const TextTableData kJapaneseData{kJapanese, {}};
-const TextTableData kNorwegianData{kNorwegian, {}};
 const TextTableData kChineseData{kChinese, {}};
 
 } // namespace
@@ -45,7 +41,6 @@ void installFixtureTables()
     setTextTableDataForTesting(QStringLiteral("da"), &kDanishData);
     setTextTableDataForTesting(QStringLiteral("de"), &kGermanData);
     setTextTableDataForTesting(QStringLiteral("ja"), &kJapaneseData);
-    setTextTableDataForTesting(QStringLiteral("no"), &kNorwegianData);
     setTextTableDataForTesting(QStringLiteral("zh"), &kChineseData);
 }
 

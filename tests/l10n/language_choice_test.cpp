@@ -1,7 +1,7 @@
 // The language choice: the language list, the system language name, the stored
 // choice under "app_language" and the locale the UI resolves to.
-#include "app/logging.h"
-#include "app/preferences.h"
+#include "base/logging.h"
+#include "base/preferences.h"
 #include "l10n/pref_language_provider.h"
 #include "l10n/system_locale.h"
 #include "l10n/ui_locale.h"
@@ -97,6 +97,8 @@ TEST_F(L10nLanguageChoice, SystemLanguageName)
         {"zh_CN", QStringLiteral("\u7e41\u9ad4\u4e2d\u6587")},
         {"zh_HK", QStringLiteral("\u7e41\u9ad4\u4e2d\u6587")},
         {"ja_JP", QStringLiteral("\u65e5\u672c\u8a9e")},
+        {"fi_FI", QStringLiteral("Finnish")},
+        {"fr_CA", QStringLiteral("Fran\u00e7ais")},
         {"lv_LV", QStringLiteral("Latvian")},
         {"no_NO", QStringLiteral("Norwegian")},
         {"nb_NO", QStringLiteral("English")},

@@ -177,7 +177,7 @@ TEST_F(L10nLookup, NorwegianBokmalReachesTheNorwegianTableByItsOldForm)
     EXPECT_FALSE(registered().isRegistered(QStringLiteral("nb_NO")));
     LocalizedTexts::load(UiLocale(QStringLiteral("nb"), std::nullopt, QStringLiteral("NO")));
     EXPECT_EQ(MessageLookup::instance().peekDefaultLocale(), QStringLiteral("nb_NO"));
-    EXPECT_EQ(displayCode(), QStringLiteral("[no] Display code"));
+    EXPECT_EQ(displayCode(), QStringLiteral("Visningskode"));
 }
 
 TEST_F(L10nLookup, ALanguageWithoutTableShowsEnglishAfterAnother)

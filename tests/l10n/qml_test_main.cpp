@@ -1,8 +1,9 @@
 // main() of the localized-texts Qt Quick suite: a private preference store that
 // holds a stored language choice, a fixed system locale, and stand-in tables
 // for the languages the tests switch between.
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "fixture_tables.h"
+#include "test_program.h"
 #include "l10n/system_locale.h"
 
 #include <QQmlEngine>
@@ -28,6 +29,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        quorvel::test::TestProgram::instance().provideTo(engine);
     }
 
 private:

@@ -1,7 +1,8 @@
 // The display-code formatter, the validity rules, the highlighted-value text
 // and the once-per-key toast.
+#include "ui/components/placeholder_rich_text.h"
+#include "ui/components/toast_center.h"
 #include "ui/pages/main/display_code_input.h"
-#include "ui/pages/main/placeholder_rich_text.h"
 
 #include <gtest/gtest.h>
 

@@ -2,24 +2,31 @@
 // controller with the program's RTC sender (a synthetic capture of a known
 // size) in the sender's namespace, the reference receiver as its own process
 // with its media answerer in the receiver's. The receiver is driven through
-// its console and reports what it decoded.
-#include "app/logging.h"
+// its console and reports what it decoded. Last, fifty sessions one after the
+// other must leave no GStreamer object, thread, open file or memory behind.
+#include "base/logging.h"
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/sharing_time.h"
 #include "media/capture/test_capture_source.h"
-#include "media/rtc/rtc_sender_adapter.h"
+#include "app/rtc_sender_adapter.h"
 #include "media/rtc/rtc_session.h"
 #include "netns_fixture.h"
 #include "presentation_support.h"
+#include "process_counts.h"
 #include "test_support.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <iostream>
 #include <mutex>
 
 using namespace quorvel;
@@ -30,6 +37,66 @@ namespace {
 
 const QSize kCaptureSize(1280, 720);
 const DesktopSource kScreen{QStringLiteral("0"), QStringLiteral("Screen 1"), SourceKind::Screen, {}};
+
+// The GStreamer elements and pads alive in this process, as GStreamer's own
+// "leaks" tracer sees them: it follows every one from its creation and is
+// asked to log those still alive; the log records are caught here rather
+// than printed. The tracer must be named before GStreamer starts.
+class GstLiveObjects
+{
+public:
+    static void startGStreamer()
+    {
+        if (gst_is_initialized())
+            return; // too late: active() stays false
+        qputenv("GST_TRACERS", R"(leaks(filters="GstElement,GstPad",log-leaks-on-deinit=false))");
+        gst_init(nullptr, nullptr);
+        qunsetenv("GST_TRACERS"); // not for the receiver's process
+        GList *tracers = gst_tracing_get_active_tracers();
+        for (GList *l = tracers; l; l = l->next) {
+            if (!s_tracer && g_str_equal(G_OBJECT_TYPE_NAME(l->data), "GstLeaksTracer"))
+                s_tracer = GST_TRACER(gst_object_ref(l->data));
+        }
+        g_list_free_full(tracers, gst_object_unref);
+        gst_debug_remove_log_function(gst_debug_log_default);
+        gst_debug_add_log_function(&GstLiveObjects::catchOrPrint, nullptr, nullptr);
+        gst_debug_set_threshold_for_name("GST_TRACER", GST_LEVEL_TRACE);
+    }
+
+    static bool active() { return s_tracer != nullptr; }
+
+    // "<type> <description>" of each, sorted.
+    static QStringList list()
+    {
+        std::lock_guard<std::mutex> lock(s_lock);
+        s_alive.clear();
+        g_signal_emit_by_name(s_tracer, "log-live-objects");
+        s_alive.sort();
+        return s_alive;
+    }
+
+private:
+    static void catchOrPrint(GstDebugCategory *category, GstDebugLevel level, const gchar *file,
+                             const gchar *function, gint line, GObject *object, GstDebugMessage *message,
+                             gpointer)
+    {
+        if (g_strcmp0(gst_debug_category_get_name(category), "GST_TRACER") != 0) {
+            gst_debug_log_default(category, level, file, function, line, object, message, nullptr);
+            return;
+        }
+        // "object-alive, type-name=(string)GstPad, address=(gpointer)0x…,
+        // description=(string)<queue0:src>, ref-count=(uint)1, trace=…"
+        static const QRegularExpression alive(QStringLiteral(
+            "^object-alive, type-name=\\(string\\)([^,]+), .*description=\\(string\\)(.*), ref-count="));
+        const auto match = alive.match(QString::fromUtf8(gst_debug_message_get(message)));
+        if (match.hasMatch()) // inside list(), on its thread, which holds the lock
+            s_alive << match.captured(1) + QLatin1Char(' ') + match.captured(2);
+    }
+
+    static inline GstTracer *s_tracer = nullptr;
+    static inline std::mutex s_lock;
+    static inline QStringList s_alive;
+};
 
 // The receiver process and the lines it prints.
 class ReceiverProcess
@@ -129,6 +196,11 @@ class MediaEndToEnd : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // Two malloc arenas rather than one for every thread up to eight per
+        // core: the memory a session leaves behind is then the program's
+        // doing, not new arenas that threads of later sessions set up.
+        ::mallopt(M_ARENA_MAX, 2);
+        GstLiveObjects::startGStreamer();
         net = new NetnsPair();
         // Before any engine thread exists: every thread made from here on is
         // in the sender's namespace.
@@ -156,9 +228,9 @@ protected:
         sender.setIceLocalAddresses({QStringLiteral("10.77.0.1")});
         RtcSenderAdapter::Options options;
         options.sender = &sender;
-        options.createCapture = [](const DesktopSource &, const std::optional<QString> &) {
+        options.createCapture = [this](const DesktopSource &, const std::optional<QString> &) {
             TestCaptureSource::Options source;
-            source.size = kCaptureSize;
+            source.size = captureSize;
             return std::make_shared<TestCaptureSource>(source);
         };
         PresentControllerEnvironment env = PresentControllerEnvironment::standard();
@@ -178,16 +250,26 @@ protected:
         removeLogSink(sinkId);
     }
 
-    // Connects, joins, asks to present and shares the screen; returns once
-    // the call set-up succeeded.
-    void share(const QStringList &receiverArguments = {})
+    void startReceiver(const QStringList &receiverArguments = {})
     {
         receiver = std::make_unique<ReceiverProcess>(*net, receiverArguments);
         ASSERT_TRUE(receiver->started);
         const auto codeLine = receiver->waitLine(QRegularExpression(QStringLiteral("^Display code: (\\d+)$")));
         ASSERT_TRUE(codeLine);
-        const QString code = codeLine->section(QLatin1Char(' '), 2);
+        code = codeLine->section(QLatin1Char(' '), 2);
+    }
 
+    // A receiver, then the call: see present().
+    void share(const QStringList &receiverArguments = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(startReceiver(receiverArguments));
+        ASSERT_NO_FATAL_FAILURE(present());
+    }
+
+    // Connects, joins, asks to present and shares the screen; returns once
+    // the call set-up succeeded.
+    void present()
+    {
         std::optional<bool> opened;
         controller->connect(code, QString(), &views, [&](bool ok) { opened = ok; });
         ASSERT_TRUE(waitFor([&] { return opened.has_value(); }, 15000));
@@ -219,6 +301,8 @@ protected:
     }
 
     static NetnsPair *net;
+    QSize captureSize = kCaptureSize;
+    QString code;
     RtcSender sender;
     SharingTime sharing{nullptr, nullptr};
     ViewStateNotifier views;
@@ -286,7 +370,16 @@ TEST_F(MediaEndToEnd, StreamsAndFollowsTheReceiverUntilItStops)
     // back with reason 404, and the view stays.
     receiver->command(QStringLiteral("media-stop %1 401").arg(sessionId));
     const QRegularExpression stop404(QStringLiteral("^<< .*\"action\":\"stop-present\".*\"code\":404"));
-    EXPECT_TRUE(receiver->waitLine(stop404, 10000));
+    const auto channelStop = receiver->waitLine(stop404, 10000);
+    EXPECT_TRUE(channelStop);
+    // Its copy on "pc-dc-control" leaves before the hang-up, with the same
+    // sequence number.
+    const auto dataChannelStop = receiver->waitLine(
+        QRegularExpression(QStringLiteral("^media control .*\"action\":\"stop-present\".*\"code\":404")), 10000);
+    ASSERT_TRUE(dataChannelStop) << receiver->lines.join(QLatin1Char('\n')).toStdString();
+    const QRegularExpression seq(QStringLiteral("\"seq\":(\\d+)"));
+    ASSERT_TRUE(channelStop && seq.match(*channelStop).hasMatch());
+    EXPECT_EQ(seq.match(*dataChannelStop).captured(1), seq.match(*channelStop).captured(1));
     QTest::qWait(500);
     EXPECT_EQ(hangUps, 1);
     EXPECT_EQ(views.viewState(), ViewState::presentStart);
@@ -315,4 +408,93 @@ TEST_F(MediaEndToEnd, AKilledReceiverEndsInOneHangUpAndTheInterruptedPath)
     EXPECT_GE(logIndex(QStringLiteral("Peer connection state: RTCPeerConnectionStateFailed")), 0);
     EXPECT_TRUE(events->names().contains(QStringLiteral("cast_fail"))) << events->names().join(' ').toStdString();
     EXPECT_EQ(sender.session(), nullptr);
+}
+
+// connect, present, stop, again and again against one receiver, as a person
+// who shares many times a day: every session's GStreamer elements and pads go
+// with it, and threads, open files and resident memory level off.
+TEST_F(MediaEndToEnd, ConnectPresentStopCyclesLeaveNothingBehind)
+{
+    ASSERT_TRUE(GstLiveObjects::active()) << "GStreamer was started before the leaks tracer was named";
+    captureSize = QSize(320, 180);
+    ASSERT_NO_FATAL_FAILURE(startReceiver());
+    const QStringList before = GstLiveObjects::list();
+
+    constexpr int kCycles = 50;
+    std::vector<qint64> resident;
+    int threadsAfterWarmUp = 0, filesAfterWarmUp = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int cycle = 0; cycle < kCycles; ++cycle) {
+        SCOPED_TRACE(testing::Message() << "cycle " << cycle);
+        ASSERT_NO_FATAL_FAILURE(present());
+        const auto stats = receiver->waitStats([](const auto &s) { return s.frames >= 3; }, 30000);
+        ASSERT_GE(stats.frames, 3);
+        if (cycle == 0) { // what is counted is there while it runs
+            const QStringList running = GstLiveObjects::list();
+            EXPECT_FALSE(running.filter(QRegularExpression(QStringLiteral("^GstWebRTCBin "))).isEmpty());
+        }
+        controller->stopByUser();
+        ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::idle && !sender.session(); }));
+        // The session's last references go on the engine's threads: wait for
+        // them, then nothing of it may be left.
+        QStringList alive;
+        waitFor(
+            [&] {
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                alive = GstLiveObjects::list();
+                return alive == before;
+            },
+            10000);
+        const QSet<QString> beforeSet(before.cbegin(), before.cend());
+        QStringList left;
+        for (const QString &object : alive) {
+            if (!beforeSet.contains(object))
+                left << object;
+        }
+        ASSERT_TRUE(alive == before) << "left behind: " << left.join(QStringLiteral(", ")).toStdString();
+        // What the test itself keeps of a cycle (log lines, the receiver's
+        // output, events) goes, so that only the program's memory is weighed.
+        {
+            std::lock_guard<std::mutex> lock(logLock);
+            logs.clear();
+        }
+        receiver->lines.clear();
+        events->events.clear();
+        ::malloc_trim(0);
+        resident.push_back(test::residentBytes());
+        if (cycle == 9) {
+            threadsAfterWarmUp = test::threadCount();
+            filesAfterWarmUp = test::openFileCount();
+        }
+    }
+    const qint64 elapsedMs = clock.elapsed();
+    EXPECT_EQ(hangUps, kCycles);
+    EXPECT_EQ(presentEnds, kCycles);
+    // Thread pools may keep an idle worker or two.
+    EXPECT_LE(test::threadCount(), threadsAfterWarmUp + 2);
+    EXPECT_LE(test::openFileCount(), filesAfterWarmUp + 2);
+
+    // Resident memory levels off after a warm-up: over the last 25 cycles it
+    // grows by no more than a fixed allowance (the mean of cycles 45-49 against
+    // that of cycles 20-24, so that one cycle's noise does not count). A
+    // session left behind whole takes some 600 KiB even at this small picture
+    // size (15 MiB over those 25 cycles); without a leak the level rises by
+    // well under 1 MiB. The allowance is in bytes, not time: a slow or loaded
+    // machine changes nothing.
+    auto meanOf = [&](int from, int to) {
+        qint64 sum = 0;
+        for (int i = from; i < to; ++i)
+            sum += resident[i];
+        return sum / (to - from);
+    };
+    const qint64 early = meanOf(20, 25);
+    const qint64 late = meanOf(45, 50);
+    constexpr qint64 kAllowance = 6 * 1024 * 1024;
+    std::cerr << kCycles << " cycles in " << elapsedMs / 1000.0 << " s; resident MiB by cycle:";
+    for (qint64 bytes : resident)
+        std::cerr << ' ' << bytes / (1024 * 1024);
+    std::cerr << "\nmean of cycles 20-24 " << early / 1024 << " KiB, of 45-49 " << late / 1024
+              << " KiB: " << (late - early) / 25 / 1024 << " KiB a cycle\n";
+    EXPECT_LE(late, early + kAllowance);
 }

@@ -2,17 +2,24 @@
 // process over loopback: negotiation through a small signalling bridge, ICE,
 // DTLS, decoded H.264, both data channels, quality changes, stops and a
 // receiver that vanishes.
-#include "app/logging.h"
+#include "app/pc_state/wakelock_keep_awake.h"
+#include "base/event_tracking.h"
+#include "base/logging.h"
 #include "media/capture/capture_limits.h"
+#include "log_capture.h"
+#include "pc_state_fakes.h"
 #include "loopback_network.h"
+#include "media/capture/capture_source.h"
 #include "media/capture/test_capture_source.h"
-#include "media/media_answerer.h"
+#include "receiver/media/media_answerer.h"
 #include "media/rtc/rtc_sender.h"
+#include "process_counts.h"
 #include "test_support.h"
 
-#include <QDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <nlohmann/json.hpp>
 
@@ -24,11 +31,26 @@ namespace {
 
 const QString kSessionId = QStringLiteral("session-1");
 
-struct CountingKeepAwake : KeepAwakeHook {
-    int publishing = 0;
-    int hangUps = 0;
-    void rtcPublishing() override { ++publishing; }
-    void rtcHangUp() override { ++hangUps; }
+// The diagnostic events the session sends, as "name target".
+struct DiagnosticEvents : TelemetryClient {
+    QStringList seen;
+    void trackEvent(const QString &name, const EventProperties &properties, const QDateTime &) override
+    {
+        seen << name + QLatin1Char(' ') + properties.value(QStringLiteral("target")).toString();
+    }
+};
+
+// The program's keep-awake service over a fake of the platform's switch.
+struct KeepAwake {
+    std::shared_ptr<QStringList> switches = std::make_shared<QStringList>();
+    test::FakeDisplayInhibitor *inhibitor = nullptr;
+    std::shared_ptr<KeepAwakeHook> hook;
+    KeepAwake()
+    {
+        auto fake = std::make_unique<test::FakeDisplayInhibitor>(switches);
+        inhibitor = fake.get();
+        hook = std::make_shared<WakelockKeepAwake>(std::make_shared<WakelockService>(std::move(fake)));
+    }
 };
 
 Json toJson(const RtcSignal &signal)
@@ -74,8 +96,10 @@ protected:
                 severe << record.message + QStringLiteral(" | ") + record.error;
         });
         sender.setIceLocalAddresses({QStringLiteral("127.0.0.1")});
-        keepAwake = std::make_shared<CountingKeepAwake>();
-        sender.setKeepAwakeHook(keepAwake);
+        keepAwake = std::make_unique<KeepAwake>();
+        sender.setKeepAwakeHook(keepAwake->hook);
+        tracker.setTelemetryClient(diagnostics);
+        sender.setEventTracker(&tracker);
         sender.setIceServers(QList<RtcIceServer>{});
         resetAnswerer();
         profiles.profiles = builtInEncoderProfiles();
@@ -160,9 +184,11 @@ protected:
         return -1;
     }
 
+    std::shared_ptr<DiagnosticEvents> diagnostics = std::make_shared<DiagnosticEvents>();
+    EventTracker tracker{std::make_shared<StandInAnalyticsClient>()};
     RtcSender sender;
     std::unique_ptr<MediaAnswerer> answerer;
-    std::shared_ptr<CountingKeepAwake> keepAwake;
+    std::unique_ptr<KeepAwake> keepAwake;
     EncoderProfiles profiles;
     QPointer<RtcSession> session;
     std::shared_ptr<TestCaptureSource> source;
@@ -193,9 +219,31 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
     EXPECT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
     EXPECT_EQ(offersSent, 1);
     EXPECT_TRUE(sender.wasConnected());
-    EXPECT_EQ(keepAwake->publishing, 1);
+    EXPECT_EQ(*keepAwake->switches, QStringList{"on"});
+    EXPECT_TRUE(keepAwake->inhibitor->inhibited);
     EXPECT_EQ(session->encoderBitrateKbps(), 5000);
     EXPECT_GE(indexOfLog("updateEncodingParameters result: {true}"), 0);
+
+    // The video track carries the content hint "detail": the encoder's
+    // still-image tuning beside zero latency.
+    const QString hintLine = QStringLiteral("Applied content hint \"details\" to video track");
+    EXPECT_GT(indexOfLog(hintLine), indexOfLog("Adding track: video"));
+    const int tune = indexOfLog("Content hint detail: x264 tune ");
+    ASSERT_GE(tune, 0);
+    {
+        std::lock_guard<std::mutex> lock(logLock);
+        EXPECT_EQ(logs.count(hintLine), 1);
+        EXPECT_TRUE(logs[tune].contains("stillimage") && logs[tune].contains("zerolatency"))
+            << logs[tune].toStdString();
+    }
+
+    // The states of the peer connection and of both data channels go out as
+    // diagnostic events.
+    const QStringList events{"pc_state RTCPeerConnectionStateConnecting", "pc_state RTCPeerConnectionStateConnected",
+                             "dc_state RTCDataChannelOpen", "control_dc_state RTCDataChannelOpen"};
+    EXPECT_TRUE(test::waitFor([&] {
+        return std::all_of(events.begin(), events.end(), [&](const QString &e) { return diagnostics->seen.contains(e); });
+    })) << diagnostics->seen.join(", ").toStdString();
 
     // Pause and resume reach the receiver on the control channel.
     sender.pause(kSessionId, QRect(0, 0, 10, 10), QRect(20, 0, 10, 10));
@@ -208,7 +256,8 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
 
     sender.close();
     EXPECT_EQ(hangUps, 1);
-    EXPECT_EQ(keepAwake->hangUps, 1);
+    EXPECT_EQ(*keepAwake->switches, (QStringList{"on", "off"}));
+    EXPECT_FALSE(keepAwake->inhibitor->inhibited);
     EXPECT_EQ(sender.session(), nullptr);
 }
 
@@ -255,11 +304,21 @@ TEST_F(RtcSessionLoopback, ControlChannelStopAndQualityChange)
     QTest::qWait(200);
     EXPECT_EQ(stopsFromPeer, 1);
     EXPECT_EQ(interruptions, 0);
+
+    // The controller's answer, then its hang-up: the stop still reaches the
+    // receiver on "pc-dc-control".
+    const QByteArray stop = R"({"action":"stop-present","seq":7,"data":{"sessionId":"session-1"}})";
+    sender.sendControlMessage(stop);
+    sender.disableTracksAndHangUp();
+    EXPECT_TRUE(test::waitFor([this, stop] { return answerer->controlMessages().contains(QString::fromUtf8(stop)); }))
+        << answerer->controlMessages().join('\n').toStdString();
 }
 
 TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
 {
-    sender.setLivenessThresholds({1500, 3500, 250});
+    // Thresholds well above a stall of a loaded machine, so healthy traffic
+    // never looks lost, and short enough for the test.
+    sender.setLivenessThresholds({3000, 6000, 250});
     startPresenting(QSize(640, 360));
     ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
     ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
@@ -272,11 +331,12 @@ TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)
     EXPECT_TRUE(reconnect.isEmpty());
 
     answerer->setNetworkDropped(true);
-    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }, 15000));
+    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }, 20000));
     QTest::qWait(500);
     EXPECT_EQ(interruptions, 1);
     EXPECT_EQ(hangUps, 1);
-    EXPECT_EQ(keepAwake->hangUps, 1);
+    EXPECT_EQ(keepAwake->switches->count("off"), 1);
+    EXPECT_FALSE(keepAwake->inhibitor->inhibited);
     ASSERT_GE(reconnect.size(), 2);
     EXPECT_EQ(reconnect[0], ChannelReconnectState::reconnecting);
     EXPECT_EQ(reconnect[1], ChannelReconnectState::fail);
@@ -291,15 +351,6 @@ TEST_F(RtcSessionLoopback, SharesSoundOfAScreenWhenAsked)
     EXPECT_TRUE(test::waitFor([this] { return answerer->audioBuffers() >= 20; }, 10000));
     EXPECT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 10000));
 }
-
-namespace {
-
-int countEntries(const char *directory)
-{
-    return int(QDir(QString::fromLatin1(directory)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size());
-}
-
-} // namespace
 
 TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
 {
@@ -319,14 +370,14 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
         QTest::qWait(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (cycle == 1) {
-            threadsAfterWarmUp = countEntries("/proc/self/task");
-            filesAfterWarmUp = countEntries("/proc/self/fd");
+            threadsAfterWarmUp = test::threadCount();
+            filesAfterWarmUp = test::openFileCount();
         }
     }
     EXPECT_EQ(hangUps, cycles);
     // Thread pools may keep an idle worker or two.
-    EXPECT_LE(countEntries("/proc/self/task"), threadsAfterWarmUp + 2);
-    EXPECT_LE(countEntries("/proc/self/fd"), filesAfterWarmUp + 2);
+    EXPECT_LE(test::threadCount(), threadsAfterWarmUp + 2);
+    EXPECT_LE(test::openFileCount(), filesAfterWarmUp + 2);
     EXPECT_EQ(offersSent, cycles);
 }
 
@@ -357,4 +408,41 @@ TEST_F(RtcSessionLoopback, CaptureErrorEndsInOneHangUpAndTheInterruptedPath)
     EXPECT_EQ(interruptions, 1);
     EXPECT_EQ(hangUps, 1);
     EXPECT_EQ(sender.session(), nullptr);
+}
+
+namespace {
+
+// A source whose capture the desktop refuses at the start.
+class RefusedSource : public CaptureSource
+{
+public:
+    QString id() const override { return QStringLiteral("0"); }
+    Kind kind() const override { return Kind::Screen; }
+    QSize nativeSize() const override { return {640, 360}; }
+    GstElement *createVideoSource(QString *error) override
+    {
+        *error = QStringLiteral("NotAllowedError: Permission denied");
+        return nullptr;
+    }
+};
+
+} // namespace
+
+TEST_F(RtcSessionLoopback, RefusedCaptureIsLoggedAsAWarning)
+{
+    test::LogCapture log;
+    ASSERT_TRUE(sender.createSession(false, false, profiles, callbacks()));
+    sender.start(std::make_shared<RefusedSource>(), [this](bool ok) { startResult = ok; });
+    ASSERT_TRUE(test::waitFor([this] { return startResult.has_value(); }));
+    EXPECT_FALSE(*startResult);
+    EXPECT_EQ(log.messages(LogLevel::Warning).count("getDisplayMedia"), 1);
+    EXPECT_TRUE(log.messages(LogLevel::Severe).isEmpty()) << log.lines().join('\n').toStdString();
+
+    // The same words from a capture that fails while streaming.
+    log.clear();
+    startPresenting(QSize(640, 360));
+    source->simulateError(QStringLiteral("screen capture: permission denied"));
+    ASSERT_TRUE(test::waitFor([this] { return interruptions > 0; }));
+    EXPECT_EQ(log.messages(LogLevel::Warning).count("Capture error"), 1);
+    EXPECT_TRUE(log.messages(LogLevel::Severe).isEmpty()) << log.lines().join('\n').toStdString();
 }

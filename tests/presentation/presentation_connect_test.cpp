@@ -3,8 +3,8 @@
 #include "connection/channel/channel_connector.h"
 #include "connection/cloud/instance_lookup.h"
 
-#include "cloud_double.h"
-#include "control_server.h"
+#include "receiver/cloud_double.h"
+#include "receiver/control_server.h"
 #include "presentation_support.h"
 #include "test_support.h"
 #include "tls_trust.h"
@@ -66,6 +66,7 @@ TEST(PresentationLookup, RepliesOfTheCloud)
         {CloudDouble::Mode::tunnelUrl, std::nullopt, std::nullopt, {start, ok}},
         {CloudDouble::Mode::emptyBody, HttpRequestError::invalidResponse, std::nullopt, {start, QStringLiteral("error"), ok}},
         {CloudDouble::Mode::malformed, HttpRequestError::invalidResponse, std::nullopt, {start, QStringLiteral("error"), ok}},
+        {CloudDouble::Mode::oversized, HttpRequestError::invalidResponse, std::nullopt, {start, QStringLiteral("error"), ok}},
         {CloudDouble::Mode::notFound, HttpRequestError::httpError, 404, {start, QStringLiteral("failed 404"), ok}},
         {CloudDouble::Mode::offline, HttpRequestError::httpError, 400, {start, QStringLiteral("failed 400"), ok}},
         {CloudDouble::Mode::serverError, HttpRequestError::httpError, 500, {start, QStringLiteral("failed 500"), ok}},
@@ -107,6 +108,37 @@ TEST(PresentationLookup, TunnelUrlMustBeWss)
         ASSERT_TRUE(result);
         ASSERT_TRUE(std::holds_alternative<HttpRequestException>(*result));
         EXPECT_EQ(std::get<HttpRequestException>(*result).error, HttpRequestError::invalidResponse);
+    }
+}
+
+TEST(PresentationLookup, ReplyBodiesAreBounded)
+{
+    struct Row {
+        QByteArray body;
+        QString error; // a part of the message; empty: accepted
+    };
+    const QByteArray url = R"("tunnelUrl":"wss://127.0.0.1/t")";
+    const Row rows[] = {
+        {"{" + url + R"(,"pad":")" + QByteArray(kMaxLookupReplyBytes - url.size() - 11, 'x') + "\"}", {}},
+        {"{" + url + R"(,"pad":")" + QByteArray(kMaxLookupReplyBytes - url.size() - 10, 'x') + "\"}",
+         QStringLiteral("the reply is larger than 65536 bytes")},
+        {"{" + url + R"(,"x":)" + QByteArray(31, '[') + QByteArray(31, ']') + "}", {}},
+        {"{" + url + R"(,"x":)" + QByteArray(32, '[') + QByteArray(32, ']') + "}",
+         QStringLiteral("the reply is nested deeper than 32 levels")},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.body.size());
+        RecordingTracing tracing;
+        const auto result = readTunnelLookupReply(200, row.body, QStringLiteral("OK"), tracing, QStringLiteral("u"));
+        if (row.error.isEmpty()) {
+            EXPECT_TRUE(std::holds_alternative<TunnelInfo>(result));
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<HttpRequestException>(result));
+        const auto &failure = std::get<HttpRequestException>(result);
+        EXPECT_EQ(failure.error, HttpRequestError::invalidResponse);
+        EXPECT_TRUE(failure.message.value_or(QString()).contains(row.error)) << failure.toString().toStdString();
+        EXPECT_EQ(tracing.log.size(), 1);
     }
 }
 
@@ -297,7 +329,7 @@ TEST(PresentationConnector, TunnelWinsOverSlowDirectAndTheLateWinnerIsClosed)
     const ChannelClient *late = connector->directClients().at(QStringLiteral("127.0.0.3"));
     ASSERT_TRUE(late);
     EXPECT_EQ(late->state(), ChannelState::closed);
-    EXPECT_TRUE(waitFor([&] { return !direct.isConnected(QStringLiteral("pc-race")); }, 3000));
+    EXPECT_TRUE(waitFor([&] { return !direct.isConnected(QStringLiteral("pc-race")); }));
     EXPECT_TRUE(tunnel.isConnected(QStringLiteral("pc-race")));
     delete outcome.winner;
 }

@@ -5,11 +5,12 @@
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/sharing_time.h"
 
-#include "control_server.h"
+#include "receiver/control_server.h"
 #include "presentation_support.h"
-#include "scenarios.h"
+#include "receiver/scenarios.h"
 #include "test_support.h"
 
+#include <QSignalSpy>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -138,12 +139,11 @@ TEST(PresentationFlow, PlainShareFromConnectToStop)
     EXPECT_EQ(delivered[1]["action"], "start-present");
     EXPECT_EQ(delivered[1]["data"]["sessionId"], sessionId.toStdString());
 
-    // Outgoing signals carry the presentation's sessionId whatever the
-    // session put in; the receiver's come back to the RTC sender.
-    PresentSignalMessage offer;
-    offer.sessionId = "from-the-session";
-    offer.signalType = SignalMessageType::offer;
-    offer.sdp = "v=0";
+    // Outgoing signals carry the presentation's sessionId; the receiver's
+    // come back to the RTC sender.
+    RtcSignal offer;
+    offer.type = RtcSignalType::offer;
+    offer.sdp = QStringLiteral("v=0");
     rig.rtc->callbacks.sendPresentSignal(offer);
     ASSERT_TRUE(waitFor([&] { return rig.receivedActions().contains(QStringLiteral("present-signal")); }));
     EXPECT_EQ(rig.server->delivered(rig.clientId()).back()["data"]["sessionId"], sessionId.toStdString());
@@ -262,9 +262,37 @@ TEST(PresentationFlow, StopReasonsReachTheReceiver)
         EXPECT_EQ(rig.ends, row.ends);
         ASSERT_EQ(rig.rtc->controlMessages.size(), 1);
         EXPECT_TRUE(rig.rtc->controlMessages[0].contains(QStringLiteral("\"code\":%1").arg(row.code)));
-        EXPECT_TRUE(rig.rtc->calls.contains(QStringLiteral("disableTracksAndHangUp")));
+        // The copy for "pc-dc-control" leaves before the hang-up closes that
+        // channel, and carries the sequence number of the channel's frame.
+        const qsizetype copySent = rig.rtc->calls.indexOf(QStringLiteral("sendControlMessage stop-present"));
+        ASSERT_GE(copySent, 0);
+        EXPECT_LT(copySent, rig.rtc->calls.indexOf(QStringLiteral("disableTracksAndHangUp")));
+        const Json copy = Json::parse(rig.rtc->controlMessages[0].toStdString());
+        const QStringList frames = rig.server->receivedFrames(rig.clientId())
+                                       .filter(QStringLiteral("\"action\":\"stop-present\""));
+        ASSERT_EQ(frames.size(), 1);
+        ASSERT_TRUE(copy.contains("seq"));
+        EXPECT_EQ(copy["seq"], Json::parse(frames[0].toStdString())["seq"]);
         EXPECT_FALSE(rig.controller->isSharingTimerRunning());
     }
+}
+
+TEST(PresentationFlow, NoSessionEndsLikeAFailedCallSetUp)
+{
+    // No encoder profile to make a session with ("--profiles" naming a file
+    // that could not be loaded): the receiver hears 402 and the page goes home.
+    Rig rig;
+    rig.rtc->sessionPossible = false;
+    rig.connect();
+    ASSERT_TRUE(rig.reachView(ViewState::selectRole));
+    rig.controller->joinWithGeneratedName();
+    ASSERT_TRUE(rig.reachView(ViewState::selectScreen));
+    rig.controller->onSourceDialogClosed(screenChoice());
+    ASSERT_TRUE(waitFor([&] { return !rig.scenario->stopReasons().empty(); }));
+    EXPECT_EQ(rig.scenario->stopReasons(), std::vector<int64_t>{402});
+    EXPECT_FALSE(rig.rtc->calls.contains(QStringLiteral("start")));
+    EXPECT_EQ(rig.ends, 1);
+    EXPECT_EQ(rig.views.viewState(), ViewState::idle);
 }
 
 TEST(PresentationFlow, RejectionsSetTheirFlagAndEndOnce)
@@ -288,6 +316,9 @@ TEST(PresentationFlow, RejectionsSetTheirFlagAndEndOnce)
         [](const C &) { return false; },                    [](const C &c) { return c.screenFull(); },
         [](const C &c) { return c.screenFull(); },
     };
+    // The notice each rejection raises for the main window's dialogs.
+    const QStringList kindOf{"sessionFull", "moderatorExited", "remoteScreenBusy", "moderatorOn",
+                             "",            "screenFull",      "screenFull"};
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row &row = rows[i];
         SCOPED_TRACE(QStringLiteral("%1 %2 moderator=%3").arg(row.join ? "join" : "present").arg(row.code).arg(row.moderator).toStdString());
@@ -295,6 +326,7 @@ TEST(PresentationFlow, RejectionsSetTheirFlagAndEndOnce)
                               std::nullopt, true};
         (row.join ? config.joinRejectCode : config.presentRejectCode) = row.code;
         Rig rig(config);
+        QSignalSpy notices(rig.controller.get(), &PresentController::notice);
         rig.connect();
         ASSERT_TRUE(rig.reachView(ViewState::selectRole));
         if (row.moderator)
@@ -304,6 +336,10 @@ TEST(PresentationFlow, RejectionsSetTheirFlagAndEndOnce)
         ASSERT_TRUE(waitFor([&] { return flagOf[i](*rig.controller) || rig.ends > 0; }));
         QTest::qWait(50);
         EXPECT_EQ(flagOf[i](*rig.controller), row.code != 499);
+        ASSERT_EQ(notices.size(), kindOf[int(i)].isEmpty() ? 0 : 1);
+        if (!notices.isEmpty()) {
+            EXPECT_EQ(notices[0][0].toString(), kindOf[int(i)]);
+        }
         EXPECT_EQ(rig.ends, row.ends);
         EXPECT_EQ(rig.controller->hasChannel(), row.ends == 0);
         if (row.ends) {
@@ -458,7 +494,7 @@ TEST(PresentationFlow, ReconnectDeadlineEndsThePresentation)
     auto events = EventRecorder::install();
     rig.server->setRejectUpgrades(true);
     rig.server->dropConnections();
-    ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }));
     EXPECT_TRUE(rig.lastEndFull);
     EXPECT_EQ(rig.views.viewState(), ViewState::idle);
     EXPECT_TRUE(events->names().contains(QStringLiteral("channel_reconnect_timeout")));
@@ -471,7 +507,7 @@ TEST(PresentationFlow, NoDeadlineOnceThePeerConnectionWasConnected)
 {
     Rig rig({}, {}, std::chrono::milliseconds(300));
     ASSERT_TRUE(rig.shareUntilPresenting());
-    rig.rtc->callbacks.onPeerConnectionState(RtcPeerState::connected);
+    rig.rtc->callbacks.onPeerConnectionState(PeerConnectionState::Connected);
     rig.rtc->connected = true;
     rig.server->setRejectUpgrades(true);
     rig.server->dropConnections();
@@ -482,7 +518,7 @@ TEST(PresentationFlow, NoDeadlineOnceThePeerConnectionWasConnected)
     EXPECT_EQ(rig.views.viewState(), ViewState::presentStart);
     // The channel comes back: success.
     rig.server->setRejectUpgrades(false);
-    ASSERT_TRUE(waitFor([&] { return rig.controller->reconnectStateValue() == ChannelReconnectState::success; }, 8000));
+    ASSERT_TRUE(waitFor([&] { return rig.controller->reconnectStateValue() == ChannelReconnectState::success; }));
 }
 
 TEST(PresentationFlow, ChannelClosedByTheReceiverReportsOneCastFailure)
@@ -490,7 +526,7 @@ TEST(PresentationFlow, ChannelClosedByTheReceiverReportsOneCastFailure)
     Rig rig;
     ASSERT_TRUE(rig.shareUntilPresenting());
     auto events = EventRecorder::install();
-    rig.rtc->callbacks.onPeerConnectionState(RtcPeerState::failed);
+    rig.rtc->callbacks.onPeerConnectionState(PeerConnectionState::Failed);
     rig.server->closeWith(rig.clientId(), 1, QStringLiteral("RTC connection failed"));
     ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }));
     EXPECT_EQ(events->names().count(QStringLiteral("cast_error")), 1);

@@ -6,6 +6,7 @@
 
 #include "presentation_support.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 using namespace quorvel;
@@ -98,6 +99,7 @@ TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
     env.sharingTick = std::chrono::milliseconds(3600 * 1000);
     env.closeAllSubWindows = [] {};
     PresentController controller(env);
+    QSignalSpy ended(&controller, &PresentController::sharingEnded);
 
     // No timer: the total stays, the counters are zeroed.
     controller.setTotalSharingTime(QStringLiteral("previous"));
@@ -105,6 +107,7 @@ TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
     controller.stopPresent();
     EXPECT_EQ(controller.totalSharingTime(), QStringLiteral("previous"));
     EXPECT_EQ(time.seconds(), 0);
+    EXPECT_EQ(ended.size(), 0) << "nothing ran, nothing ended";
 
     controller.onMakeCallResult(true); // starts the counter
     ASSERT_TRUE(controller.isSharingTimerRunning());
@@ -114,6 +117,8 @@ TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
     controller.onSharingTick();
     controller.stopPresent();
     EXPECT_EQ(controller.totalSharingTime(), QStringLiteral("01:02:03"));
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended[0][0].toString(), QStringLiteral("01:02:03"));
     EXPECT_FALSE(controller.isSharingTimerRunning());
     EXPECT_EQ(time.text(), QStringLiteral("00:00:00"));
 }

@@ -3,8 +3,8 @@
 // capture, an event recorder and a capture source stub.
 
 #include "log_capture.h"
-#include "app/event_tracking.h"
-#include "app/logging.h"
+#include "base/event_tracking.h"
+#include "base/logging.h"
 #include "connection/presentation/rtc_sender_port.h"
 
 #include <QMutex>
@@ -18,12 +18,12 @@ namespace quorvel::test {
 class RecordingRtcSender : public RtcSenderPort
 {
 public:
-    void setIceServers(const std::vector<IceServer> &servers) override
+    void setIceServers(const QList<RtcIceServer> &servers) override
     {
         calls << QStringLiteral("setIceServers");
         iceServers = servers;
     }
-    bool createSession(bool shareAudio, bool useScreenExtension, RtcControllerCallbacks cb) override
+    bool createSession(bool shareAudio, bool useScreenExtension, RtcSessionCallbacks cb) override
     {
         calls << QStringLiteral("createSession %1 %2").arg(shareAudio).arg(useScreenExtension);
         callbacks = std::move(cb);
@@ -35,13 +35,15 @@ public:
         calls << QStringLiteral("start");
         callResult = std::move(result);
     }
-    void onSignal(const PresentSignalMessage &signal) override
+    void onSignal(const RtcSignal &signal) override
     {
         calls << QStringLiteral("onSignal");
         receivedSignals.push_back(signal);
     }
     void sendControlMessage(const ChannelMessage &message) override
     {
+        calls << QStringLiteral("sendControlMessage ") +
+                QString::fromUtf8(message.action().data(), qsizetype(message.action().size()));
         controlMessages << QString::fromStdString(message.toText());
     }
     void pause(const QString &sessionId, const QRect &, const QRect &) override
@@ -71,9 +73,9 @@ public:
 
     QStringList calls;
     QStringList controlMessages;
-    std::vector<IceServer> iceServers;
-    std::vector<PresentSignalMessage> receivedSignals;
-    RtcControllerCallbacks callbacks;
+    QList<RtcIceServer> iceServers;
+    std::vector<RtcSignal> receivedSignals;
+    RtcSessionCallbacks callbacks;
     std::function<void(bool)> callResult;
     bool sessionPossible = true;
     bool hasSession = false;

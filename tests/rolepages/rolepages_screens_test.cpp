@@ -1,9 +1,9 @@
 // The role, name and waiting pages in the real main window: each loads for its
-// view state, and screenshots at text scale 1 and 2 go to the build's artifact
-// folder for people to look at.
-#include "app/app_identity.h"
-#include "app/preferences.h"
-#include "app/text_scale_provider.h"
+// view state, and screenshots at 640x480 and 1024x768, text scale 1 and 2, go
+// to the build's artifact folder for people to look at.
+#include "screenshots.h"
+#include "base/preferences.h"
+#include "base/text_scale_provider.h"
 #include "connection/presentation/view_state.h"
 #include "main_window_test.h"
 #include "test_support.h"
@@ -16,8 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 using namespace quorvel;
 
@@ -45,31 +46,13 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
-        storeShowEula(false);
-        ASSERT_NO_FATAL_FAILURE(startMainWindow(10));
-        ASSERT_TRUE(showPage(ViewState::idle, QStringLiteral("v3_qa_main_page")));
+        ASSERT_NO_FATAL_FAILURE(startOnMainPage());
     }
 
     void TearDown() override
     {
-        ViewStateNotifier::instance().setViewState(ViewState::idle);
+        test::TestProgram::instance().composition->views().setViewState(ViewState::idle);
         engine.reset();
-    }
-
-    QQuickItem *shown(const QString &name) const
-    {
-        const auto items = window->findChildren<QQuickItem *>(name);
-        const auto it = std::find_if(items.begin(), items.end(),
-                                     [](QQuickItem *item) { return item->isVisible(); });
-        return it == items.end() ? nullptr : *it;
-    }
-
-    QQuickItem *showPage(ViewState state, const QString &page)
-    {
-        ViewStateNotifier::instance().setViewState(state);
-        QQuickItem *item = nullptr;
-        test::waitFor([&] { return (item = shown(page)) != nullptr; });
-        return item;
     }
 };
 
@@ -96,39 +79,100 @@ TEST_F(RolePagesWindow, EachStateShowsItsPageWithItsControls)
     }
 }
 
-TEST_F(RolePagesWindow, ScreenshotsAtTextScaleOneAndTwo)
+namespace {
+
+// The part of an item that is seen: its rectangle in the window, cut by every
+// clipping ancestor (a scrolling area).
+QRectF seenRect(const QQuickItem *item)
 {
-    const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
+    QRectF seen = item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (up->clip())
+            seen &= up->mapRectToScene(QRectF(0, 0, up->width(), up->height()));
+    }
+    return seen;
+}
+
+// The item stands in an area that scrolls (its content is taller than it).
+bool inScrollingArea(const QQuickItem *item)
+{
+    for (const QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        const QVariant contentHeight = up->property("contentHeight");
+        if (contentHeight.isValid() && contentHeight.toReal() > up->height())
+            return true;
+    }
+    return false;
+}
+
+// The page's controls lie inside the window and clear of the maker's logo; a
+// control is seen at least in part unless its area scrolls to it.
+void expectLaidOut(const QQuickWindow *window, const QQuickItem *page, const std::vector<const char *> &controls)
+{
+    const QRectF inWindow(0, 0, window->width(), window->height());
+    QQuickItem *logo = nullptr;
+    for (QQuickItem *item : window->findChildren<QQuickItem *>(QStringLiteral("wallpaperLogo"))) {
+        if (item->isVisible())
+            logo = item;
+    }
+    ASSERT_TRUE(logo);
+    const QRectF logoRect = seenRect(logo);
+    for (const char *name : controls) {
+        SCOPED_TRACE(name);
+        const auto *control = page->findChild<QQuickItem *>(QString::fromLatin1(name));
+        ASSERT_TRUE(control);
+        const QRectF seen = seenRect(control);
+        if (seen.isEmpty()) {
+            EXPECT_TRUE(inScrollingArea(control));
+            continue;
+        }
+        EXPECT_TRUE(inWindow.contains(seen));
+        EXPECT_FALSE(seen.intersects(logoRect));
+    }
+}
+
+} // namespace
+
+TEST_F(RolePagesWindow, ScreenshotsAtBothSizesAndTextScales)
+{
     TextScaleProvider &textScale = TextScaleProvider::instance();
     WaitingController controller;
 
     const auto shoot = [&](const QString &name) {
         QTest::qWait(150);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        test::saveScreenshot(window, name);
     };
 
-    for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
-        textScale.setOptionKey(option);
-        const QString suffix = option == QLatin1String("normal") ? QStringLiteral("_scale1")
-                                                                  : QStringLiteral("_scale2");
-        ASSERT_TRUE(showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page")));
-        shoot(QStringLiteral("role_selection") + suffix);
-        ASSERT_TRUE(showPage(ViewState::moderatorName, QStringLiteral("v3_qa_moderator_name_page")));
-        shoot(QStringLiteral("moderator_name") + suffix);
-
-        for (const bool moderator : {false, true}) {
-            controller.moderatorMode = moderator;
-            // Another state first, so the waiting page is built anew.
-            ASSERT_TRUE(showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page")));
-            QQuickItem *page = showPage(moderator ? ViewState::moderatorWait : ViewState::authorizeWait,
-                                        QStringLiteral("v3_qa_waiting_page"));
+    for (const QSize size : {QSize(640, 480), QSize(1024, 768)}) {
+        window->resize(size);
+        test::waitFor([&] { return window->width() == size.width() && window->height() == size.height(); });
+        for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
+            SCOPED_TRACE(option.toStdString() + " " + std::to_string(size.width()));
+            textScale.setOptionKey(option);
+            const QString suffix = (option == QLatin1String("normal") ? QStringLiteral("_scale1")
+                                                                       : QStringLiteral("_scale2"))
+                + (size.width() == 640 ? QString() : QStringLiteral("_%1").arg(size.width()));
+            QQuickItem *page = showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page"));
             ASSERT_TRUE(page);
-            page->setProperty("presentController", QVariant::fromValue<QObject *>(&controller));
-            shoot((moderator ? QStringLiteral("moderator_wait") : QStringLiteral("approval_wait")) + suffix);
-            page->setProperty("presentController", QVariant::fromValue<QObject *>(nullptr));
+            shoot(QStringLiteral("role_selection") + suffix);
+            expectLaidOut(window, page, {"v3_qa_select_role_share", "v3_qa_select_role_receive"});
+            page = showPage(ViewState::moderatorName, QStringLiteral("v3_qa_moderator_name_page"));
+            ASSERT_TRUE(page);
+            shoot(QStringLiteral("moderator_name") + suffix);
+            expectLaidOut(window, page,
+                          {"nameCard", "v3_qa_main_moderator_input_hint", "v3_qa_main_moderator_action",
+                           "v3_qa_moderator_back"});
+
+            for (const bool moderator : {false, true}) {
+                controller.moderatorMode = moderator;
+                // Another state first, so the waiting page is built anew.
+                ASSERT_TRUE(showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page")));
+                page = showPage(moderator ? ViewState::moderatorWait : ViewState::authorizeWait,
+                                QStringLiteral("v3_qa_waiting_page"));
+                ASSERT_TRUE(page);
+                page->setProperty("presentController", QVariant::fromValue<QObject *>(&controller));
+                shoot((moderator ? QStringLiteral("moderator_wait") : QStringLiteral("approval_wait")) + suffix);
+                page->setProperty("presentController", QVariant::fromValue<QObject *>(nullptr));
+            }
         }
     }
     textScale.setOptionKey(QStringLiteral("normal"));

@@ -72,12 +72,12 @@ TEST(SharingHitAreas, LiveItemAddsTheWindowPosition)
     const QPoint origin = view.screen()->geometry().topLeft();
     const QPointF global = item->mapToGlobal(QPointF(0, 0));
     const QPointF expected = (global - QPointF(origin)) * ratio;
-    const auto area = itemHitArea(item, -1); // no such shared screen: the window's
+    const auto area = itemHitArea(item, std::nullopt); // no shared screen known: the window's
     ASSERT_TRUE(area);
     EXPECT_EQ(area->topLeft(), expected.toPoint());
     EXPECT_EQ(area->size(), QSize(qRound(56 * ratio), qRound(56 * ratio)));
     QQuickItem unplaced;
-    EXPECT_FALSE(itemHitArea(&unplaced, 0)) << "an item outside any window";
+    EXPECT_FALSE(itemHitArea(&unplaced, QRect(0, 0, 1920, 1080))) << "an item outside any window";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Screenshots of the sharing page, running and paused with the statistics
-// overlay, at text scale 1 and 2; written to the build's artifact folder for
-// people to look at.
+// Screenshots of the sharing page at 640x480 and 1024x768 and text scale 1
+// and 2: running, paused with the statistics overlay, and with touchback off;
+// written to the build's artifact folder for people to look at.
 #include <QDir>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "screenshots.h"
+#include "test_program.h"
 #include "test_support.h"
 
 namespace quorvel {
@@ -35,10 +37,12 @@ Window {
     QtObject {
         id: media
         property bool isScreenSource: true
+        property bool touchbackEnabled: true
         property string webrtcReconnectState: "idle"
         property var stats: null
         function debugOverlayOn() { return true }
         function resetWebrtcReconnectState() {}
+        function setTouchbackEnabled(on) { touchbackEnabled = on }
     }
     SharingPage {
         objectName: "page"
@@ -54,10 +58,9 @@ Window {
 
 TEST(SharingPageScreenshots, AtTextScaleOneAndTwo)
 {
-    const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    test::TestProgram::instance().provideTo(&engine);
     QQmlComponent component(&engine);
     component.setData(kScene, QUrl::fromLocalFile(QStringLiteral(QUORVEL_BINARY_DIR "/sharing_screenshots.qml")));
     std::unique_ptr<QObject> root(component.create());
@@ -70,9 +73,7 @@ TEST(SharingPageScreenshots, AtTextScaleOneAndTwo)
 
     const auto shoot = [&](const QString &name) {
         QTest::qWait(100);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        test::saveScreenshot(window, name);
     };
     const QVariantMap sample{{QStringLiteral("frameWidth"), 1920},
                              {QStringLiteral("frameHeight"), 1080},
@@ -85,8 +86,10 @@ TEST(SharingPageScreenshots, AtTextScaleOneAndTwo)
                              {QStringLiteral("encoderImplementation"), QStringLiteral("x264")},
                              {QStringLiteral("encodeTimeAvgMs"), 3.5}};
 
+    for (const QSize size : {QSize(640, 480), QSize(1024, 768)})
     for (const qreal scale : {1.0, 2.0}) {
-        const QString suffix = scale == 1.0 ? QStringLiteral("_scale1") : QStringLiteral("_scale2");
+        window->resize(size);
+        const QString suffix = QStringLiteral("_%1x%2_scale%3").arg(size.width()).arg(size.height()).arg(int(scale));
         QMetaObject::invokeMethod(root.get(), "setTextScale", Q_ARG(QVariant, scale));
         time->setProperty("sharingActive", true);
         page->setProperty("debugOverlayOn", false);
@@ -94,6 +97,10 @@ TEST(SharingPageScreenshots, AtTextScaleOneAndTwo)
         time->setProperty("sharingActive", false);
         QMetaObject::invokeMethod(page, "onStatsSample", Q_ARG(QVariant, sample));
         shoot(QStringLiteral("sharing_page_paused_overlay") + suffix);
+        // The touchback switch off.
+        page->property("media").value<QObject *>()->setProperty("touchbackEnabled", false);
+        shoot(QStringLiteral("sharing_page_touchback_off") + suffix);
+        page->property("media").value<QObject *>()->setProperty("touchbackEnabled", true);
     }
 }
 

@@ -9,7 +9,7 @@
 
 namespace quorvel::test {
 
-QList<DesktopSource> ScriptedSourceList::enumerate()
+std::optional<QList<DesktopSource>> ScriptedSourceList::enumerate(QString *)
 {
     ++enumerations;
     return sources;
@@ -94,6 +94,14 @@ void FakeAudioSwitcher::checkDriver()
     });
 }
 
+FakeMedia::FakeMedia(QObject *parent) : FakeMedia(new FakeAudioSwitcher, parent) {}
+
+FakeMedia::FakeMedia(FakeAudioSwitcher *switcher, QObject *parent)
+    : MediaFacade(Parts{nullptr, switcher, nullptr, {}}, parent), m_switcher(switcher)
+{
+    switcher->setParent(this);
+}
+
 QString TestArtifacts::screenshotPath(const QString &name) const
 {
     const QString folder = qEnvironmentVariable("QUORVEL_ARTIFACT_DIR");
@@ -110,6 +118,7 @@ void registerSourceDialogFakes()
     using namespace quorvel::test;
     qmlRegisterType<FakeDesktopSources>("QuorvelTest", 1, 0, "FakeDesktopSources");
     qmlRegisterType<FakeAudioSwitcher>("QuorvelTest", 1, 0, "FakeAudioSwitcher");
+    qmlRegisterType<FakeMedia>("QuorvelTest", 1, 0, "FakeMedia");
     qmlRegisterSingletonType<TestArtifacts>("QuorvelTest", 1, 0, "TestArtifacts",
                                             [](QQmlEngine *, QJSEngine *) { return new TestArtifacts; });
 }

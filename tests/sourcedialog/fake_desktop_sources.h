@@ -6,6 +6,7 @@
 
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/desktop_source_model.h"
+#include "media/media_facade.h"
 #include "media/plugins/audio_output_switcher.h"
 
 #include <QQmlParserStatus>
@@ -19,7 +20,7 @@ public:
     QList<DesktopSource> sources;
     int enumerations = 0;
 
-    QList<DesktopSource> enumerate() override;
+    std::optional<QList<DesktopSource>> enumerate(QString *error) override;
     QImage grabThumbnail(const DesktopSource &source, QSize maxSize) override;
 };
 
@@ -64,6 +65,21 @@ public:
     void restoreDefaultOutput(std::function<void()> done) override;
     void restoreAfterUncleanExit(std::function<void()> done) override;
     void checkDriver() override;
+};
+
+// Media over a FakeAudioSwitcher of its own (and no sender or sources). QML:
+// FakeMedia, its switcher as `switcher`.
+class FakeMedia : public MediaFacade
+{
+    Q_OBJECT
+    Q_PROPERTY(quorvel::test::FakeAudioSwitcher *switcher READ switcher CONSTANT)
+public:
+    explicit FakeMedia(QObject *parent = nullptr);
+    FakeAudioSwitcher *switcher() const { return m_switcher; }
+
+private:
+    FakeMedia(FakeAudioSwitcher *switcher, QObject *parent);
+    FakeAudioSwitcher *m_switcher;
 };
 
 // Where screenshots go: the folder in QUORVEL_ARTIFACT_DIR. QML singleton

@@ -2,7 +2,8 @@
 // other programs' windows show up in the Window tab, one that closes leaves
 // the dialog and its selection, and Share hands the picked window on.
 
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
+#include "test_program.h"
 #include "test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -87,6 +88,7 @@ TEST(SourceDialogX11, OtherProgramsWindowsComeGoAndArePicked)
 {
     QQmlApplicationEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    test::TestProgram::instance().provideTo(&engine);
     engine.loadData(kHost);
     ASSERT_EQ(engine.rootObjects().size(), 1);
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());

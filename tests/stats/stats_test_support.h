@@ -2,7 +2,7 @@
 // Fakes for the statistics suites: a scripted statistics source and event
 // services that keep what they were given.
 
-#include "app/event_tracking.h"
+#include "base/event_tracking.h"
 #include "media/stats/stats_source.h"
 
 #include <deque>

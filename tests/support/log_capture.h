@@ -2,7 +2,7 @@
 // Collects the program's log records while it lives. Sinks may be called from
 // any thread. QUORVEL_TEST_LOG_ECHO=1 also prints each record as it arrives.
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QMutex>
 #include <QMutexLocker>

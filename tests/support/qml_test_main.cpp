@@ -1,4 +1,7 @@
-// main() of the Qt Quick Test suites: makes the Quorvel module importable.
+// main() of the Qt Quick Test suites: makes the Quorvel module importable and
+// hands every engine the program's objects, wired as the program wires them.
+#include "test_program.h"
+
 #include <QQmlEngine>
 #include <QtQml/qqmlextensionplugin.h>
 #include <QtQuickTest/quicktest.h>
@@ -12,6 +15,7 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+        quorvel::test::TestProgram::instance().provideTo(engine);
     }
 };
 

@@ -10,8 +10,10 @@
 
 namespace quorvel::test {
 
-// Runs the event loop until the condition holds or the time runs out.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+// Runs the event loop until the condition holds or the time runs out. It
+// returns as soon as the condition holds: the limit only guards a loaded
+// machine, so it is generous.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 15000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!condition()) {

@@ -1,7 +1,8 @@
 // The whole main window from start to quit, on the offscreen platform.
-#include "app/app_identity.h"
-#include "app/preferences.h"
+#include "screenshots.h"
+#include "base/preferences.h"
 #include "fake_audio_switcher.h"
+#include "media/media_facade.h"
 #include "main_window_test.h"
 #include "test_support.h"
 
@@ -68,12 +69,12 @@ protected:
 
     bool waitForPage(const QString &name) { return test::waitFor([&] { return shown(name); }); }
 
+    using MainWindowTest::click;
     void click(const QString &name)
     {
         auto *item = find<QQuickItem>(name);
         ASSERT_TRUE(item) << name.toStdString();
-        const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(window, Qt::LeftButton, {}, centre.toPoint());
+        click(item);
     }
 
     bool exitDialogShown() const
@@ -137,8 +138,9 @@ TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
     ASSERT_TRUE(state);
     ExitRecorder recorder;
     test::FakeAudioSwitcher audio;
+    MediaFacade media{{nullptr, &audio, nullptr, {}}};
     state->setProperty("presentController", QVariant::fromValue<QObject *>(&recorder));
-    state->setProperty("audioOutputSwitcher", QVariant::fromValue<QObject *>(&audio));
+    state->setProperty("media", QVariant::fromValue(&media));
     QSignalSpy dialogs(state, SIGNAL(exitDialogRequested()));
 
     window->close();
@@ -185,8 +187,6 @@ TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
 // people to look at; written to the build's artifact folder.
 TEST_F(UiAppShell, ScreenshotsAtTextScaleOneAndTwo)
 {
-    const QString folder = QStringLiteral(QUORVEL_BINARY_DIR "/artifacts/screenshots");
-    ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_NO_FATAL_FAILURE(start(600000));
     QObject *navigation = singleton(window, QStringLiteral("NavigationService"));
     QObject *textScale = singleton(window, QStringLiteral("TextScaleProvider"));
@@ -194,9 +194,7 @@ TEST_F(UiAppShell, ScreenshotsAtTextScaleOneAndTwo)
 
     const auto shoot = [&](const QString &name) {
         QTest::qWait(100);
-        const QImage image = window->grabWindow();
-        ASSERT_FALSE(image.isNull());
-        ASSERT_TRUE(image.save(folder + QLatin1Char('/') + name + QStringLiteral(".png")));
+        test::saveScreenshot(window, name);
     };
 
     for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {

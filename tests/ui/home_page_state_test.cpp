@@ -1,6 +1,6 @@
 #include "fake_audio_switcher.h"
 #include "test_support.h"
-#include "ui/pages/home_page_state.h"
+#include "ui/pages/home/home_page_state.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -36,13 +36,14 @@ class UiHomePageState : public ::testing::Test
 protected:
     CallRecorder recorder;
     test::FakeAudioSwitcher audio;
+    MediaFacade media{{nullptr, &audio, nullptr, {}}};
     HomePageState state;
 
     void SetUp() override
     {
         audio.clock = &recorder.clock;
         state.setPresentController(&recorder);
-        state.setAudioOutputSwitcher(&audio);
+        state.setMedia(&media);
     }
 };
 
@@ -85,7 +86,7 @@ TEST_F(UiHomePageState, ExitStopsEndsWaitsRestoresThenApproves)
     state.onWindowCloseRequest();
     EXPECT_EQ(dialogs.size(), 0);
 
-    ASSERT_TRUE(test::waitFor([&] { return audio.restores == 1; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return audio.restores == 1; }));
     EXPECT_GE(audio.restoredAt - recorder.presentEndAt, HomePageState::kRestoreDelayMs);
     // The window waits for the restore to finish.
     QTest::qWait(50);
@@ -98,11 +99,11 @@ TEST_F(UiHomePageState, ExitStopsEndsWaitsRestoresThenApproves)
 
 TEST_F(UiHomePageState, ExitWithoutAudioSwitcherStillCloses)
 {
-    state.setAudioOutputSwitcher(nullptr);
+    state.setMedia(nullptr);
     QSignalSpy approved(&state, &HomePageState::closeApproved);
     state.onWindowCloseRequest();
     state.answerExitDialog(true);
-    ASSERT_TRUE(test::waitFor([&] { return approved.size() == 1; }, 2000));
+    ASSERT_TRUE(test::waitFor([&] { return approved.size() == 1; }));
     EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
 }
 

@@ -1,14 +1,15 @@
 #include "app_driver.h"
 
-#include "app/app_identity.h"
+#include "base/app_instance_id.h"
+#include "base/eula_preference.h"
 #include "app/app_link.h"
-#include "app/display_code_store.h"
-#include "app/event_tracking.h"
+#include "base/display_code_store.h"
+#include "base/event_tracking.h"
 #include "app/flavor.h"
-#include "app/preferences.h"
+#include "base/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
-#include "ui/pages/page_switcher.h"
+#include "ui/pages/home/page_switcher.h"
 #include "test_support.h"
 
 #include <QDir>

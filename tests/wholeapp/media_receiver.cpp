@@ -7,10 +7,10 @@
 //   stop-present <reason code>
 //   control <text>                   every message on the media control channel
 //   media frames=<n> size=<w>x<h> audio=<n>   whenever a figure changed
-#include "control_server.h"
-#include "media/media_answerer.h"
-#include "media/media_hook.h"
-#include "scenarios.h"
+#include "receiver/control_server.h"
+#include "receiver/media/media_answerer.h"
+#include "receiver/media/media_hook.h"
+#include "receiver/scenarios.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 // main() of the whole-program tests: the program's own application object, a
 // home folder of its own so nothing of the user's is read or written, then the
 // tests, which start the program once and drive it (see whole_app.h).
-#include "app/uncaught_errors.h"
+#include "base/uncaught_errors.h"
 #include "whole_app.h"
 
 #include <QtQml/qqmlextensionplugin.h>

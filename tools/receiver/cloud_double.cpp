@@ -1,6 +1,6 @@
-#include "cloud_double.h"
+#include "receiver/cloud_double.h"
 
-#include "control_server.h"
+#include "receiver/control_server.h"
 
 #include <QDateTime>
 #include <QSslConfiguration>
@@ -115,6 +115,11 @@ void CloudDouble::answer(QSslSocket *socket, const QString &target, const QMap<Q
         case Mode::emptyBody:
             reply = response(200, "OK", QByteArray());
             break;
+        case Mode::oversized: {
+            nlohmann::json body{{"tunnelUrl", m_tunnelUrl.toStdString()}, {"pad", std::string(100 * 1024, 'x')}};
+            reply = response(200, "OK", QByteArray::fromStdString(body.dump()));
+            break;
+        }
         case Mode::malformed:
             reply = response(200, "OK", R"({"tunnelUrl":5})");
             break;

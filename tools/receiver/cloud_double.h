@@ -5,7 +5,7 @@
 // with the path) and answers as its mode says. A request with a bad signature
 // gets 401. Written from the service's side with its own parsing.
 
-#include "receiver_certificate.h"
+#include "receiver/receiver_certificate.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -26,6 +26,7 @@ public:
         tunnelUrl,    // 200 {"tunnelUrl": <tunnel URL>}
         emptyBody,    // 200 with no body
         malformed,    // 200 {"tunnelUrl": 5}
+        oversized,    // 200 {"tunnelUrl": <tunnel URL>} padded to 100 KiB
         notFound,     // 404
         offline,      // 400
         serverError,  // 500

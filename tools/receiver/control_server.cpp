@@ -1,10 +1,11 @@
-#include "control_server.h"
+#include "receiver/control_server.h"
 
-#include "receiver_certificate.h"
+#include "receiver/receiver_certificate.h"
 
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QSslConfiguration>
+#include <QSslServer>
 #include <QTimer>
 #include <QWebSocket>
 #include <QWebSocketCorsAuthenticator>
@@ -49,6 +50,30 @@ QString decodeFormComponent(QByteArray part)
     return QString::fromUtf8(QByteArray::fromPercentEncoding(part));
 }
 
+// The longest request line read; a longer one is refused.
+constexpr qsizetype maxRequestLineBytes = 8192;
+// How long a connection may take to send its request line.
+constexpr int requestLineTimeoutMs = 10000;
+
+// The request target of "METHOD SP target SP HTTP-version", if the line has
+// that shape.
+std::optional<QByteArray> requestTarget(const QByteArray &line)
+{
+    const QList<QByteArray> parts = line.split(' ');
+    if (parts.size() != 3 || parts[0].isEmpty() || parts[1].isEmpty() || !parts[2].startsWith("HTTP/"))
+        return std::nullopt;
+    return parts[1];
+}
+
+// origin-form: an absolute path, optionally followed by "?" and a query.
+bool isOriginForm(const QByteArray &target) { return target.startsWith('/'); }
+
+void refuseBadRequest(QTcpSocket *socket)
+{
+    socket->write("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    socket->disconnectFromHost();
+}
+
 std::optional<int64_t> integerField(const Json &object, const char *key)
 {
     const auto it = object.find(key);
@@ -83,25 +108,69 @@ ControlServer::ControlServer(ControlServerConfig config, QObject *parent)
 
 ControlServer::~ControlServer() { stop(); }
 
-QWebSocketServer *ControlServer::listenSecure(const QString &name, const QHostAddress &address, quint16 port,
-                                              const ReceiverIdentity &identity)
+QSslServer *ControlServer::listenSecure(const QString &name, const QHostAddress &address, quint16 port,
+                                        const ReceiverIdentity &identity)
 {
-    auto *server = new QWebSocketServer(name, QWebSocketServer::SecureMode, this);
+    // TLS is ours; the upgrade server takes over each connection whose request
+    // line passed the screen.
+    auto *server = new QSslServer(this);
     QSslConfiguration ssl = QSslConfiguration::defaultConfiguration();
     ssl.setLocalCertificate(identity.certificate);
     ssl.setPrivateKey(identity.key);
     ssl.setPeerVerifyMode(QSslSocket::VerifyNone);
     server->setSslConfiguration(ssl);
     server->setMaxPendingConnections(64);
-    QObject::connect(server, &QWebSocketServer::newConnection, this, [this, server] { onNewConnection(server); });
-    QObject::connect(server, &QWebSocketServer::originAuthenticationRequired, this,
+    auto *upgrades = new QWebSocketServer(name, QWebSocketServer::SecureMode, server);
+    upgrades->setMaxPendingConnections(64);
+    QObject::connect(upgrades, &QWebSocketServer::newConnection, this, [this, upgrades] { onNewConnection(upgrades); });
+    QObject::connect(upgrades, &QWebSocketServer::originAuthenticationRequired, this,
                      [this](QWebSocketCorsAuthenticator *auth) { auth->setAllowed(!m_rejectUpgrades); });
+    QObject::connect(server, &QSslServer::pendingConnectionAvailable, this, [this, server, upgrades] {
+        while (QTcpSocket *socket = server->nextPendingConnection())
+            screenRequestLine(socket, upgrades);
+    });
     if (!server->listen(address, port)) {
         m_error = server->errorString();
         delete server;
         return nullptr;
     }
     return server;
+}
+
+void ControlServer::screenRequestLine(QTcpSocket *socket, QWebSocketServer *upgrades)
+{
+    struct Screen {
+        QMetaObject::Connection readable;
+        QMetaObject::Connection gone;
+        bool decided = false;
+    };
+    auto state = std::make_shared<Screen>();
+    // The line is peeked, not read: the upgrade server reads the whole request.
+    auto screen = [this, socket, upgrades, state] {
+        if (state->decided)
+            return;
+        const QByteArray head = socket->peek(maxRequestLineBytes);
+        const qsizetype end = head.indexOf("\r\n");
+        if (end < 0 && head.size() < maxRequestLineBytes)
+            return; // not all there yet
+        state->decided = true;
+        QObject::disconnect(state->readable);
+        const std::optional<QByteArray> target = end < 0 ? std::nullopt : requestTarget(head.left(end));
+        m_requestTargets << QString::fromLatin1(target.value_or(QByteArray()));
+        if (!target || !isOriginForm(*target)) {
+            refuseBadRequest(socket);
+            return;
+        }
+        QObject::disconnect(state->gone); // the upgrade server owns it now
+        upgrades->handleConnection(socket);
+    };
+    state->readable = QObject::connect(socket, &QTcpSocket::readyRead, this, screen);
+    state->gone = QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QTimer::singleShot(requestLineTimeoutMs, socket, [socket, state] {
+        if (!state->decided)
+            socket->abort();
+    });
+    screen();
 }
 
 bool ControlServer::start()

@@ -6,12 +6,16 @@
 // resumes a client that reconnects with its reconnection token, and records
 // every frame. Written from the receiver's side with its own JSON handling.
 //
+// Like a standard HTTP server, it answers 400 to an upgrade whose request
+// target is not origin-form ("/" path, optional "?query") before any
+// WebSocket code runs.
+//
 // Scenario hooks: onMessage sees every in-order sequenced message a client
 // sends; a media component registers for "present-signal" frames and gets a
 // send function for its answers; send() and the fault switches let tests and
 // the command-line program script any flow.
 
-#include "receiver_certificate.h"
+#include "receiver/receiver_certificate.h"
 
 #include <QHostAddress>
 #include <QObject>
@@ -29,6 +33,8 @@
 #include <optional>
 #include <vector>
 
+class QSslServer;
+class QTcpSocket;
 class QTimer;
 class QWebSocket;
 class QWebSocketServer;
@@ -135,6 +141,8 @@ public:
     int connectionCount() const { return m_connectionCount; }
     // Query strings of every accepted upgrade, as received.
     QStringList requestQueries() const { return m_requestQueries; }
+    // The request target of every upgrade request, refused ones included.
+    QStringList requestTargets() const { return m_requestTargets; }
     QString reconnectionToken(const QString &clientId) const;
     // The client's latest acknowledgement of our messages.
     int64_t acknowledgedByClient(const QString &clientId) const;
@@ -146,8 +154,9 @@ Q_SIGNALS:
 
 private:
     struct Session;
-    QWebSocketServer *listenSecure(const QString &name, const QHostAddress &address, quint16 port,
-                                   const ReceiverIdentity &identity);
+    QSslServer *listenSecure(const QString &name, const QHostAddress &address, quint16 port,
+                             const ReceiverIdentity &identity);
+    void screenRequestLine(QTcpSocket *socket, QWebSocketServer *upgrades);
     void onNewConnection(QWebSocketServer *server);
     void accept(QWebSocket *ws);
     void reject(QWebSocket *ws, int code, const QString &text);
@@ -162,12 +171,13 @@ private:
     Session *session(const QString &clientId) const;
 
     ControlServerConfig m_config;
-    QWebSocketServer *m_server = nullptr;
-    QWebSocketServer *m_tunnelServer = nullptr;
+    QSslServer *m_server = nullptr;
+    QSslServer *m_tunnelServer = nullptr;
     QString m_error;
     std::map<QString, std::unique_ptr<Session>> m_sessions;
     std::vector<FrameRecord> m_frames;
     QStringList m_requestQueries;
+    QStringList m_requestTargets;
     int m_connectionCount = 0;
     bool m_silent = false;
     bool m_rejectUpgrades = false;

@@ -9,16 +9,20 @@
 //   approve <clientId>, stop <clientId>, allow <clientId>   presentation flow
 // With --media it answers the sender's offer and decodes the stream (see
 // media/media_console.h for its commands).
+// With --udp it answers the discovery probe on port 48469; with --dns-sd it
+// advertises itself on the local Avahi daemon.
 // With --cloud-port it also runs the cloud double (GET /v1/instance on HTTPS)
 // and the tunnel endpoint, with certificates from a test authority made at
 // start whose certificate it writes to --ca-file for the sender to trust.
-#include "cloud_double.h"
-#include "control_server.h"
-#include "media/media_answerer.h"
-#include "media/media_console.h"
-#include "media/media_hook.h"
-#include "scenarios.h"
-#include "test_authority.h"
+#include "receiver/cloud_double.h"
+#include "receiver/control_server.h"
+#include "receiver/dns_sd_advertiser.h"
+#include "receiver/media/media_answerer.h"
+#include "receiver/media/media_console.h"
+#include "receiver/media/media_hook.h"
+#include "receiver/scenarios.h"
+#include "receiver/test_authority.h"
+#include "receiver/udp_responder.h"
 
 #include <QFile>
 
@@ -112,6 +116,12 @@ int main(int argc, char **argv)
         {"media", "Answer the sender's offer and decode the stream."},
         {"show-video", "With --media: show the video in a window."},
         {"answer-after-candidate", "With --media: send the answer only after the first own candidate."},
+        {"udp", "Answer the discovery probe on UDP port 48469."},
+        {"udp-nested", "With --udp: the fields inside \"service.attributes\"."},
+        {"udp-fields", "With --udp: the reply's fields (ip,fn,id,dc; \"\" for none).", "list", "ip,fn,dc"},
+        {"dns-sd", "Advertise the receiver on the local Avahi daemon."},
+        {"dns-sd-name", "With --dns-sd: the service name (also the TXT uuid).", "name", "quorvel-reference-receiver"},
+        {"version-text", "The version announced by --udp and --dns-sd.", "version", "1.0.0"},
     });
     parser.process(app);
 
@@ -157,6 +167,12 @@ int main(int argc, char **argv)
         if (config.address != QHostAddress::AnyIPv4)
             media.iceLocalAddresses << config.address.toString();
         media.showVideo = parser.isSet("show-video");
+        QString why;
+        if (media.showVideo && !MediaAnswerer::canShowVideo(&why)) {
+            std::cerr << "quorvel-receiver: --show-video cannot open a video window: " << why.toStdString()
+                      << std::endl;
+            return 1;
+        }
         answerer = std::make_unique<MediaAnswerer>(media);
         MediaHookOptions hook;
         hook.answerAfterFirstCandidate = parser.isSet("answer-after-candidate");
@@ -195,6 +211,44 @@ int main(int argc, char **argv)
     }
     printLine(QStringLiteral("Listening on wss://%1:%2").arg(config.address.toString()).arg(server.port()));
     printLine(QStringLiteral("Display code: ") + ControlServer::displayCodeFor(config.address, instanceIndex));
+
+    const QString displayCode = ControlServer::displayCodeFor(config.address, instanceIndex);
+    std::unique_ptr<UdpResponder> responder;
+    if (parser.isSet("udp")) {
+        UdpResponderConfig udp;
+        const QStringList fields = parser.value("udp-fields").split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const auto field = [&fields](const char *key, const QString &value) {
+            return fields.contains(QLatin1String(key)) ? std::optional<QString>(value) : std::nullopt;
+        };
+        udp.ip = field("ip", config.address.toString());
+        udp.fn = field("fn", config.name);
+        udp.id = field("id", parser.value("dns-sd-name"));
+        udp.dc = field("dc", displayCode);
+        udp.nested = parser.isSet("udp-nested");
+        responder = std::make_unique<UdpResponder>(udp);
+        if (!responder->start()) {
+            std::cerr << "quorvel-receiver: UDP responder: " << responder->errorString().toStdString() << std::endl;
+            return 1;
+        }
+        printLine(QStringLiteral("Answering discovery probes with ") + QString::fromUtf8(responder->replyText()));
+    }
+    DnsSdAdvertiser advertiser;
+    if (parser.isSet("dns-sd")) {
+        DnsSdAdvertisement ad;
+        ad.name = parser.value("dns-sd-name");
+        ad.port = server.port();
+        ad.txt = {{QStringLiteral("ver"), parser.value("version-text")},
+                  {QStringLiteral("ip"), config.address.toString()},
+                  {QStringLiteral("dc"), displayCode},
+                  {QStringLiteral("fn"), config.name},
+                  {QStringLiteral("uuid"), ad.name},
+                  {QStringLiteral("md"), QStringLiteral("Quorvel")}};
+        if (!advertiser.start(ad)) {
+            std::cerr << "quorvel-receiver: DNS-SD: " << advertiser.errorString().toStdString() << std::endl;
+            return 1;
+        }
+        printLine(QStringLiteral("Advertised as ") + ad.name + QStringLiteral(" (") + ad.type + QLatin1Char(')'));
+    }
 
     size_t printed = 0;
     QObject::connect(&server, &ControlServer::frameRecorded, &server, [&] {

@@ -1,6 +1,6 @@
-#include "receiver_certificate.h"
+#include "receiver/receiver_certificate.h"
 
-#include "openssl_helpers.h"
+#include "receiver/openssl_helpers.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

@@ -1,4 +1,4 @@
-#include "scenarios.h"
+#include "receiver/scenarios.h"
 
 #include <QUuid>
 

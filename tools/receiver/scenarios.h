@@ -12,7 +12,7 @@
 // "join-display-rejected", presentRejectCode answers start-present with
 // "present-rejected". The sender's "stop-present" reasons are recorded.
 
-#include "control_server.h"
+#include "receiver/control_server.h"
 
 #include <QObject>
 #include <QString>

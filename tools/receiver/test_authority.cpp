@@ -1,6 +1,6 @@
-#include "test_authority.h"
+#include "receiver/test_authority.h"
 
-#include "openssl_helpers.h"
+#include "receiver/openssl_helpers.h"
 
 #include <openssl/bio.h>
 #include <openssl/evp.h>

@@ -3,7 +3,7 @@
 // double and the tunnel endpoint: the sender's test configuration trusts its
 // certificate, so those connections are verified like real ones.
 
-#include "receiver_certificate.h"
+#include "receiver/receiver_certificate.h"
 
 #include <QHostAddress>
 #include <QSslCertificate>

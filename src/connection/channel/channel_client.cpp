@@ -1,6 +1,6 @@
 #include "connection/channel/channel_client.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -112,6 +112,8 @@ void ChannelClient::openSocket(bool reconnect)
     const QString origin = m_baseUri.scheme() + QStringLiteral("://") +
                            m_baseUri.host(QUrl::FullyEncoded) + QLatin1Char(':') +
                            QString::number(m_baseUri.port(defaultPort));
+    // A direct address has an empty path: the signature is keyed with it while
+    // the URL carries "/" as its request target.
     const SignedRequest signedUrl = signRequest(origin, m_baseUri.path(QUrl::FullyEncoded), m_query,
                                                 SignatureLocation::queryString, m_wallTime());
 

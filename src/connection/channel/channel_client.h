@@ -29,7 +29,7 @@
 // Failures never reach callers as exceptions: they end as closeReason().
 // Everything runs on the thread that owns the client (the UI thread).
 
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
 #include "connection/channel/channel_socket.h"
 #include "connection/channel/message_sequencer.h"
 #include "connection/channel/replay_stream.h"

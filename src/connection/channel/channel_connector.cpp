@@ -1,6 +1,6 @@
 #include "connection/channel/channel_connector.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QTimer>
 

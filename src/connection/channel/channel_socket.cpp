@@ -1,5 +1,8 @@
 #include "connection/channel/channel_socket.h"
 
+#include "base/json_depth.h"
+#include "base/masking.h"
+
 #include <QNetworkRequest>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -92,24 +95,6 @@ Millis retryDelay(int attempt, double u, Millis maxDelay)
     const double ms = 200.0 * std::pow(2.0, exponent) * (1.0 + 0.25 * (2.0 * u - 1.0));
     const double capped = std::min(ms, static_cast<double>(maxDelay.count()));
     return Millis(static_cast<qint64>(capped));
-}
-
-QString maskChannelSecrets(const QString &text)
-{
-    static const QRegularExpression secret(QStringLiteral(
-        R"re(("(?:reconnectionToken|credential|keyHex|saltHex)"\s*:\s*)"(?:[^"\\]|\\.)*")re"));
-    QString masked = text;
-    masked.replace(secret, QStringLiteral("\\1\"***\""));
-    return masked;
-}
-
-QString urlWithoutQuery(const QString &url)
-{
-    qsizetype cut = url.indexOf(QLatin1Char('?'));
-    const qsizetype hash = url.indexOf(QLatin1Char('#'));
-    if (cut < 0 || (hash >= 0 && hash < cut))
-        cut = hash;
-    return cut < 0 ? url : url.left(cut);
 }
 
 ChannelSocketOptions channelSocketOptions(ChannelSocketKind kind, bool reconnect)
@@ -214,12 +199,16 @@ void ChannelSocket::attemptConnect(int n, int attempt)
         log(QStringLiteral("ConnectionClosedException: ") + closedMessage);
         return;
     }
-    const QUrl url(m_url, QUrl::StrictMode);
+    QUrl url(m_url, QUrl::StrictMode);
     if (url.scheme() != QLatin1String("wss")) {
         onAttemptFailed(n, attempt, nullptr, ConnectErrorType::socket, false,
                         QStringLiteral("Refusing a control channel that is not wss: ") + m_logUrl);
         return;
     }
+    // The WebSocket client writes the path and query as the request target:
+    // without a path, "?query" would go out, which no HTTP server accepts.
+    if (url.path().isEmpty())
+        url.setPath(QStringLiteral("/"));
 
     dropPendingAttempt();
     auto *ws = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
@@ -245,17 +234,36 @@ void ChannelSocket::attemptConnect(int n, int attempt)
         onAttemptFailed(n, attempt, ws, kind.type, kind.retryable, text);
     });
 
+    m_handshaking = false;
     m_connectTimer->disconnect();
     QObject::connect(m_connectTimer, &QTimer::timeout, this, [this, n, attempt, ws] {
         if (m_pending != ws)
             return;
+        const QString what = m_handshaking ? QStringLiteral("TLS handshake and upgrade timed out after %1 ms: %2")
+                                           : QStringLiteral("Connection timed out after %1 ms: %2");
         onAttemptFailed(n, attempt, ws, ConnectErrorType::socket, true,
-                        QStringLiteral("Connection timed out after %1 ms: %2")
-                            .arg(m_options.connectTimeout.count())
-                            .arg(m_logUrl));
+                        what.arg(m_connectTimer->interval()).arg(m_logUrl));
     });
     m_connectTimer->start(m_options.connectTimeout);
     ws->open(QNetworkRequest(url));
+    if (m_pending != ws)
+        return; // refused at once
+
+    // QWebSocket makes its TCP (TLS) socket as a child in open(); that
+    // socket's connected signal ends the TCP connect and starts the
+    // handshake's limit.
+    auto *transport = ws->findChild<QAbstractSocket *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!transport) {
+        // Without a view of the TCP connect, both limits bound the whole open.
+        m_connectTimer->start(m_options.connectTimeout + m_options.handshakeTimeout);
+        return;
+    }
+    QObject::connect(transport, &QAbstractSocket::connected, this, [this, ws] {
+        if (m_pending != ws)
+            return;
+        m_handshaking = true;
+        m_connectTimer->start(m_options.handshakeTimeout);
+    });
 }
 
 void ChannelSocket::dropPendingAttempt()
@@ -296,7 +304,16 @@ void ChannelSocket::onAttemptConnected(int n, QWebSocket *ws)
         ws->disconnect(this);
         onStreamError(n, sanitize(ws->errorString()));
     });
-    QObject::connect(ws, &QWebSocket::disconnected, this, [this, n] { onStreamEnd(n); });
+    QObject::connect(ws, &QWebSocket::disconnected, this, [this, n, ws] {
+        // The socket closes itself with this code when a frame or message
+        // exceeds the limit.
+        if (ws->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData)
+            log(QStringLiteral("GEN %1 frame too large (the limit is %2 bytes): %3")
+                    .arg(n)
+                    .arg(maxIncomingFrameBytes)
+                    .arg(ws->closeReason()));
+        onStreamEnd(n);
+    });
     m_pingTimer->disconnect();
     QObject::connect(m_pingTimer, &QTimer::timeout, this, [this] {
         if (m_webSocket)
@@ -413,7 +430,10 @@ void ChannelSocket::onData(const QString &frame)
     log(QStringLiteral("Received ") + maskChannelSecrets(frame));
     QString problem;
     try {
-        const ChannelJson object = ChannelJson::parse(frame.toStdString());
+        const std::string text = frame.toStdString();
+        if (!jsonDepthWithin(text))
+            throw ChannelMessageError(jsonTooDeepText());
+        const ChannelJson object = ChannelJson::parse(text);
         if (!object.is_object())
             throw ChannelMessageError("not a JSON object");
         if (onMessage)

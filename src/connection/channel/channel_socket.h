@@ -10,11 +10,13 @@
 // log line); the owner deletes it with deleteLater(), never inside one of its
 // callbacks.
 //
-// Qt cannot time the TCP connect apart from the TLS handshake and the
-// WebSocket upgrade: connectTimeout spans all three.
+// Each connect attempt has two limits: connectTimeout for the TCP connect
+// and handshakeTimeout for the TLS handshake plus the WebSocket upgrade that
+// follow it. The request target is always origin-form: a URL with an empty
+// path is requested as "/".
 
-#include "app/logging.h"
-#include "connection/channel/channel_message.h"
+#include "base/logging.h"
+#include "common/channel_message.h"
 
 #include <QObject>
 #include <QPointer>
@@ -30,6 +32,12 @@ class QWebSocket;
 namespace quorvel {
 
 using Millis = std::chrono::milliseconds;
+
+// The bound of the TLS handshake and the upgrade, the same for every kind of
+// socket: two round trips and the peer's key work, with room for a loaded
+// receiver or a slow tunnel, and still short enough that a stalled attempt
+// leaves time for another within the 10 s reconnect deadline.
+inline constexpr Millis kHandshakeTimeout{5000};
 
 struct RetryLimits {
     int maxAttempts = 3;
@@ -50,7 +58,10 @@ struct ChannelSocketOptions {
     // Gets the URL without its query and the text of one trace.
     std::function<void(const QString &url, const QString &text)> logger;
     Millis pingInterval{2000};
+    // The TCP connect.
     Millis connectTimeout{200};
+    // The TLS handshake and the WebSocket upgrade, from the TCP connect on.
+    Millis handshakeTimeout{kHandshakeTimeout};
     RetryLimits retryLimits;
     // Accept the receiver's self-signed certificate (for this socket only).
     bool allowBadCertificates = false;
@@ -62,11 +73,6 @@ struct ChannelSocketOptions {
 // 200 ms x 2^min(k, 31) x (1 + 0.25 x (2u - 1)), capped at maxDelay.
 Millis retryDelay(int attempt, double u, Millis maxDelay);
 
-// The text with the values of "reconnectionToken", "credential", "keyHex" and
-// "saltHex" replaced by a mask (works on text that is not valid JSON too).
-QString maskChannelSecrets(const QString &text);
-// The URL's text without its query (and fragment).
-QString urlWithoutQuery(const QString &url);
 
 // The three factories' options.
 enum class ChannelSocketKind { direct, tunnel, quickConnect };
@@ -128,7 +134,8 @@ private:
     bool m_disconnectReported = false;
     QPointer<QWebSocket> m_webSocket;
     QPointer<QWebSocket> m_pending; // the connection of the running attempt
-    QTimer *m_connectTimer = nullptr;
+    QTimer *m_connectTimer = nullptr; // the running attempt's TCP, then handshake limit
+    bool m_handshaking = false;       // the running attempt's TCP connect is done
     QTimer *m_retryTimer = nullptr;
     QTimer *m_pingTimer = nullptr;
 };

@@ -7,7 +7,7 @@
 // Both buffers are bounded: past maxBuffered entries the sequencer calls
 // overflow() (the client closes the channel) instead of growing further.
 
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
 
 #include <cstdint>
 #include <deque>

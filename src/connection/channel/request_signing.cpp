@@ -121,7 +121,9 @@ SignedRequest signRequest(const QString &origin, const QString &path, const Quer
     QString base = origin;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
-    QString text = base + path;
+    // The key is the path as given, also when it is empty; the URI names the
+    // same resource with "/" so that its request target is origin-form.
+    QString text = base + (path.isEmpty() ? QStringLiteral("/") : path);
     if (!query.isEmpty())
         text += QLatin1Char('?') + formEncodeQuery(query);
 

@@ -54,6 +54,8 @@ QByteArray signatureMessage(const QueryParams &extra, const QueryParams &params,
 QString computeSignature(const QueryParams &extra, const QString &path, const QueryParams &params,
                          qint64 timestamp);
 
+// The signature is keyed with `path` as given; an empty path is written as
+// "/" in the URI (the same resource, and the request target a server needs).
 SignedRequest signRequest(const QString &origin, const QString &path, const QueryParams &params,
                           SignatureLocation location, WallClock::time_point time);
 

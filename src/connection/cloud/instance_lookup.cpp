@@ -1,7 +1,8 @@
 #include "connection/cloud/instance_lookup.h"
 
-#include "app/logging.h"
-#include "app/stack_trace.h"
+#include "base/json_depth.h"
+#include "base/logging.h"
+#include "base/stack_trace.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -57,9 +58,10 @@ HttpRequestException invalidResponse(const QString &why)
     return failure;
 }
 
-// The reply of a request that reached the server.
-TunnelLookupResult readReply(int status, const QByteArray &body, const QString &reasonPhrase,
-                             RequestTracing &tracing, const QString &url)
+} // namespace
+
+TunnelLookupResult readTunnelLookupReply(int status, const QByteArray &body, const QString &reasonPhrase,
+                                         RequestTracing &tracing, const QString &url)
 {
     if (status >= 400 && status <= 599)
         tracing.failedRequest(url, status);
@@ -73,6 +75,10 @@ TunnelLookupResult readReply(int status, const QByteArray &body, const QString &
     };
     if (body.isEmpty())
         return reject(QStringLiteral("empty reply"));
+    if (body.size() > kMaxLookupReplyBytes)
+        return reject(QStringLiteral("the reply is larger than %1 bytes").arg(kMaxLookupReplyBytes));
+    if (!jsonDepthWithin(std::string_view(body.constData(), std::size_t(body.size()))))
+        return reject(QStringLiteral("the reply is ") + QString::fromStdString(jsonTooDeepText()));
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
@@ -86,8 +92,6 @@ TunnelLookupResult readReply(int status, const QByteArray &body, const QString &
         return reject(QStringLiteral("\"tunnelUrl\" is not a wss URL"));
     return TunnelInfo{tunnelUrl};
 }
-
-} // namespace
 
 QString httpRequestErrorName(HttpRequestError error)
 {
@@ -171,14 +175,29 @@ void lookupTunnelInfo(const QString &apiBase, qint64 instanceIndex, qint64 group
             request.setRawHeader(it.key().toLatin1(), it.value().toLatin1());
     }
     QNetworkReply *reply = http->get(request);
+    // The body is collected up to one byte over the limit; a longer reply is
+    // abandoned there and read as too large.
+    reply->setReadBufferSize(kMaxLookupReplyBytes + 1);
+    auto body = std::make_shared<QByteArray>();
+    QObject::connect(reply, &QNetworkReply::readyRead, http, [reply, body] {
+        if (body->size() > kMaxLookupReplyBytes)
+            return;
+        body->append(reply->read(kMaxLookupReplyBytes + 1 - body->size()));
+        if (body->size() > kMaxLookupReplyBytes)
+            reply->abort();
+    });
     const QString url = signedRequest.uriText;
     QObject::connect(reply, &QNetworkReply::finished, http, [=] {
+        // Once only: an abort ends the reply with a finish of its own.
+        QObject::disconnect(reply, nullptr, http, nullptr);
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         TunnelLookupResult result = HttpRequestException{};
         if (status.isValid()) {
-            result = readReply(status.toInt(), reply->readAll(),
-                               reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
-                               *tracing, url);
+            if (body->size() <= kMaxLookupReplyBytes)
+                body->append(reply->read(kMaxLookupReplyBytes + 1 - body->size()));
+            result = readTunnelLookupReply(status.toInt(), *body,
+                                           reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString(),
+                                           *tracing, url);
         } else {
             // No HTTP answer: refused, unreachable, TLS failure, time-out.
             result = HttpRequestException{HttpRequestError::networkError, std::nullopt,

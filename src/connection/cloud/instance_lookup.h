@@ -10,6 +10,7 @@
 
 #include "connection/channel/request_signing.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
@@ -68,6 +69,19 @@ struct InstanceLookupOptions {
 };
 
 using TunnelLookupResult = std::variant<TunnelInfo, HttpRequestException>;
+
+// The most of a reply's body that is read; a longer reply is an invalid
+// response.
+inline constexpr qsizetype kMaxLookupReplyBytes = 64 * 1024;
+
+// The result of a request that reached the server, from its status, reason
+// phrase and body (as much as was read, up to kMaxLookupReplyBytes + 1 bytes):
+// a status outside 200-299 is an httpError (reported as a failed request for
+// 400-599); a body that is empty, too large, nested deeper than 32 levels,
+// not a JSON object or without a wss "tunnelUrl" with a host is an
+// invalidResponse (reported as an error).
+TunnelLookupResult readTunnelLookupReply(int status, const QByteArray &body, const QString &reasonPhrase,
+                                         RequestTracing &tracing, const QString &url);
 
 // Starts the lookup; `done` runs once, on the caller's thread, later (never
 // inside this call).

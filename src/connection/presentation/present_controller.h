@@ -9,13 +9,14 @@
 // Everything runs on the UI thread. Receiver input never throws out of the
 // controller: a message that lacks a field a handler needs goes to the
 // program's uncaught-error path (WARNING "Unhandled exception") and is
-// dropped. QML's singleton PresentController is the app-wide instance().
+// dropped. The composition root builds the program's one controller with its
+// environment and hands it to QML as the singleton PresentController.
 
 #include "connection/channel/channel_connector.h"
-#include "connection/presentation/channel_reconnect_state.h"
+#include "connection/discovery/receiver_device.h"
 #include "connection/presentation/rtc_sender_port.h"
 #include "connection/presentation/view_state.h"
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -33,6 +34,8 @@ class QTimer;
 
 namespace quorvel {
 
+class DirectChannelClient;
+class EventTracker;
 class SharingTime;
 
 enum class ChannelConnectError {
@@ -53,6 +56,8 @@ struct PresentControllerEnvironment {
     std::shared_ptr<RtcSenderPort> rtcSender;
     ChannelClient::SocketFactory createDirectSocket;
     ChannelClient::SocketFactory createTunnelSocket;
+    // Quick connect's sockets; the quick-connect kind when none.
+    ChannelClient::SocketFactory createQuickConnectSocket;
     // The PC's interface addresses and the candidates they give; tests pin them.
     std::function<QStringList()> localAddresses;
     std::function<QStringList(const DecodedDisplayCode &, const QStringList &)> candidates;
@@ -68,9 +73,16 @@ struct PresentControllerEnvironment {
     std::function<QString()> newUuid;
     std::function<void(const QString &displayCode)> rememberDisplayCode;
     std::function<void()> closeAllSubWindows;
-    SharingTime *sharingTime = nullptr; // the app-wide one when null
+    // The page state the controller writes, the sharing-time counter and the
+    // event tracker; the controller keeps its own view state and counter when
+    // none is given, and uses the process's tracker.
+    ViewStateNotifier *views = nullptr;
+    SharingTime *sharingTime = nullptr;
+    EventTracker *tracker = nullptr;
 
-    // The program's own: real sockets, interfaces, cloud lookup, stores.
+    // The connection layer's own parts: real sockets, interfaces, candidates
+    // and the cloud lookup. The RTC sender and the stores are the composition
+    // root's to add.
     static PresentControllerEnvironment standard();
 };
 
@@ -86,28 +98,37 @@ class PresentController : public QObject
     Q_PROPERTY(bool authorizationRequired READ authorizationRequired NOTIFY changed)
     Q_PROPERTY(QString authorizationCode READ authorizationCode NOTIFY changed)
     Q_PROPERTY(QString joinIntent READ joinIntentText WRITE setJoinIntentText NOTIFY changed)
-    Q_PROPERTY(QString totalSharingTime READ totalSharingTime WRITE setTotalSharingTime NOTIFY changed)
-    Q_PROPERTY(bool sessionFull MEMBER m_sessionFull NOTIFY changed)
-    Q_PROPERTY(bool moderatorExited MEMBER m_moderatorExited NOTIFY changed)
-    Q_PROPERTY(bool joinedBeforeModerator MEMBER m_joinedBeforeModerator NOTIFY changed)
-    Q_PROPERTY(bool screenFull MEMBER m_screenFull NOTIFY changed)
-    Q_PROPERTY(bool remoteScreenBusy MEMBER m_remoteScreenBusy NOTIFY changed)
+    // The last total, "hh:mm:ss"; sharingEnded reports each.
+    Q_PROPERTY(QString totalSharingTime READ totalSharingTime NOTIFY changed)
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY changed)
+    // A quick connect is waiting for its outcome.
+    Q_PROPERTY(bool quickConnecting READ isQuickConnecting NOTIFY changed)
 
 public:
     PresentController(PresentControllerEnvironment environment, QObject *parent = nullptr);
     ~PresentController() override;
 
-    static PresentController &instance();
-    static PresentController *create(QQmlEngine *, QJSEngine *);
+    // For QML: the instance the composition root provided to the engine.
+    static PresentController *create(QQmlEngine *engine, QJSEngine *);
 
     // ---- connect and channel life ----
     // The display code must be digits only (an empty one is refused too).
-    // onResult: true when a channel opened, false when opening failed.
+    // onResult: true when a channel opened, false when opening failed. A
+    // given notifier replaces the one the controller writes.
     void connect(const QString &displayCode, const QString &password, ViewStateNotifier *viewStateNotifier,
                  std::function<void(bool)> onResult = {});
     // For QML: the result arrives as connectFinished(bool).
     Q_INVOKABLE void connect(const QString &displayCode, const QString &password);
+    // Straight to a listed receiver's address (no race, no tunnel): a new
+    // attempt, a connect or closeChannel abandons one in flight. A device
+    // whose display code is not digits only starts nothing.
+    void quickConnect(const std::optional<QString> &password, ViewStateNotifier *viewStateNotifier,
+                      const ReceiverDevice &device);
+    // For QML: an empty password is none.
+    Q_INVOKABLE void quickConnect(const quorvel::ReceiverDevice &device, const QString &password = QString());
+    // Ends a quick connect still waiting for its outcome (an open channel stays).
+    Q_INVOKABLE void abandonQuickConnect();
+    bool isQuickConnecting() const;
     Q_INVOKABLE void presentEnd(bool fullReset = true);
     Q_INVOKABLE void closeChannel();
     Q_INVOKABLE void clearConnectError();
@@ -134,7 +155,7 @@ public:
 
     // ---- callbacks of the RTC session (public for the media side and tests) ----
     void sendPresentSignal(const PresentSignalMessage &signal);
-    void onPeerConnectionState(RtcPeerState state);
+    void onPeerConnectionState(PeerConnectionState state);
     void onStopFromPeer();
     void onStreamInterrupted();
     void onTouchCommand(bool resume, bool stop);
@@ -180,6 +201,15 @@ Q_SIGNALS:
     void connectFinished(bool opened);
     // The app's navigator returns to "/v3home" (pages and dialogs over it close).
     void returnToHome();
+    // A connect failed; code is the ChannelConnectError's name ("invalidOtp",
+    // "networkError", ...), which the main page shows under its field.
+    void connectFailed(const QString &code);
+    // Something the receiver refused, for a status dialog: "sessionFull",
+    // "screenFull", "moderatorExited", "moderatorOn" (joined before the
+    // moderator) or "remoteScreenBusy". The matching flag reads true after it.
+    void notice(const QString &kind);
+    // The sharing-time counter stopped after running; the total, "hh:mm:ss".
+    void sharingEnded(const QString &totalTime);
     // Once per presentEnd, after its steps ran.
     void presentEnded(bool fullReset);
 
@@ -200,15 +230,22 @@ private:
     void onCastConnected();
     void startSharingTimer();
     void stopSharingTimer();
-    void send(const ChannelMessage &message);
+    // On the channel when there is one; the sequence number it was given.
+    std::optional<int64_t> send(const ChannelMessage &message);
     void endOrWaitForModerator();
     void setReconnectState(ChannelReconnectState state);
+    void raiseNotice(bool PresentController::*flag, const QString &kind);
+    // The start of a connect or quick connect: the diagnostic event, the end
+    // of any attempt in flight, a new participator id.
+    void beginAttempt(const QString &diagnosticEvent, ViewStateNotifier *viewStateNotifier);
     void abandonConnector();
+    void dropDirectClient();
     ViewStateNotifier &views();
 
     PresentControllerEnvironment m_env;
     QPointer<ChannelClient> m_channel;
     QPointer<ChannelConnector> m_connector;
+    QPointer<DirectChannelClient> m_directClient;
     std::optional<QString> m_participatorId;
     QString m_sessionId;
     QPointer<ViewStateNotifier> m_viewStateNotifier;
@@ -231,6 +268,9 @@ private:
     bool m_authorizationRequired = false;
     QString m_authorizationCode;
     SharingTime *m_sharingTime = nullptr;
+    EventTracker *m_tracker = nullptr;
+    std::unique_ptr<SharingTime> m_ownSharingTime;
+    std::unique_ptr<ViewStateNotifier> m_ownViews;
 };
 
 } // namespace quorvel

@@ -2,11 +2,12 @@
 // What the presentation controller needs of the RTC sender. The controller
 // hands its callbacks over when it creates a session; the session never looks
 // the controller up. Tests fill this with a recording fake; the program wires
-// the media session's sender in behind it (RtcSenderAdapter, made by
-// createProgramRtcSender).
+// the media session's sender in behind it. Everything crossing it is a plain
+// type of common/session_types.h.
 
-#include "connection/channel/channel_message.h"
-#include "media/capture/desktop_source.h"
+#include "common/channel_message.h"
+#include "common/desktop_source.h"
+#include "common/session_types.h"
 
 #include <QRect>
 #include <QString>
@@ -18,34 +19,19 @@
 
 namespace quorvel {
 
-enum class RtcPeerState { newState, connecting, connected, disconnected, failed, closed };
-
-struct RtcControllerCallbacks {
-    // Each outgoing offer and ICE candidate, as a "present-signal" message
-    // (the controller stamps the presentation's sessionId on it).
-    std::function<void(const PresentSignalMessage &)> sendPresentSignal;
-    std::function<void(RtcPeerState)> onPeerConnectionState;
-    // "stop-present" received on the control data channel.
-    std::function<void()> onStopFromPeer;
-    // The session failed (peer connection failed or the capture source broke).
-    std::function<void()> onStreamInterrupted;
-    // Touches of the receiver's user on the paused control bar.
-    std::function<void(bool resume, bool stop)> onTouchCommand;
-};
-
 class RtcSenderPort
 {
 public:
     virtual ~RtcSenderPort() = default;
 
     // From "present-accepted".
-    virtual void setIceServers(const std::vector<IceServer> &servers) = 0;
+    virtual void setIceServers(const QList<RtcIceServer> &servers) = 0;
     // A new session (an earlier one is hung up); false when it cannot be made.
-    virtual bool createSession(bool shareAudio, bool useScreenExtension, RtcControllerCallbacks callbacks) = 0;
+    virtual bool createSession(bool shareAudio, bool useScreenExtension, RtcSessionCallbacks callbacks) = 0;
     // Starts the call with the source; `result` gets the call set-up's outcome.
     virtual void start(const DesktopSource &source, std::function<void(bool)> result) = 0;
     // The receiver's answer and candidates.
-    virtual void onSignal(const PresentSignalMessage &signal) = 0;
+    virtual void onSignal(const RtcSignal &signal) = 0;
     // On the "pc-dc-control" data channel when it is open.
     virtual void sendControlMessage(const ChannelMessage &message) = 0;
     virtual void pause(const QString &sessionId, const QRect &resumeRect, const QRect &stopRect) = 0;

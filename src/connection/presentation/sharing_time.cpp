@@ -1,23 +1,14 @@
 #include "connection/presentation/sharing_time.h"
 
-#include <QJSEngine>
-#include <QQmlEngine>
+#include "base/qml_singletons.h"
 
 namespace quorvel {
 
 SharingTime::SharingTime(QQmlEngine *, QObject *parent) : QObject(parent) {}
 
-SharingTime &SharingTime::instance()
+SharingTime *SharingTime::create(QQmlEngine *engine, QJSEngine *)
 {
-    static auto *time = new SharingTime(nullptr, nullptr);
-    return *time;
-}
-
-SharingTime *SharingTime::create(QQmlEngine *, QJSEngine *)
-{
-    SharingTime *time = &instance();
-    QJSEngine::setObjectOwnership(time, QJSEngine::CppOwnership);
-    return time;
+    return providedQmlSingletonAs<SharingTime>(engine, "SharingTime");
 }
 
 void SharingTime::setActive(bool active)

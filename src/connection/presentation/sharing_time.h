@@ -1,8 +1,8 @@
 #pragma once
 // The sharing-time counter the sharing page shows: seconds, minutes and hours
 // of the running presentation, counting only while sharingActive (false while
-// paused). Written by the presentation controller's one-second tick; QML's
-// singleton SharingTime is the app-wide instance().
+// paused). Written by the presentation controller's one-second tick; the
+// composition root hands the program's one counter to QML as SharingTime.
 
 #include <QObject>
 #include <QString>
@@ -24,11 +24,11 @@ class SharingTime : public QObject
     Q_PROPERTY(bool sharingActive READ active WRITE setActive NOTIFY activeChanged)
 
 public:
-    // Not default-constructible, so that QML uses create() (the app-wide one).
+    // Not default-constructible, so that QML uses create().
     SharingTime(QQmlEngine *engine, QObject *parent);
 
-    static SharingTime &instance();
-    static SharingTime *create(QQmlEngine *, QJSEngine *);
+    // For QML: the instance the composition root provided to the engine.
+    static SharingTime *create(QQmlEngine *engine, QJSEngine *);
 
     int seconds() const { return m_seconds; }
     int minutes() const { return m_minutes; }

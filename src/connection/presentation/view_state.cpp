@@ -1,6 +1,7 @@
 #include "connection/presentation/view_state.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
+#include "base/qml_singletons.h"
 
 #include <QJSEngine>
 #include <QQmlEngine>
@@ -53,17 +54,9 @@ std::optional<ViewState> viewStateFromName(const QString &name)
 
 ViewStateNotifier::ViewStateNotifier(QObject *parent) : QObject(parent) {}
 
-ViewStateNotifier &ViewStateNotifier::instance()
+ViewStateNotifier *ViewStateNotifierForeign::create(QQmlEngine *engine, QJSEngine *)
 {
-    static auto *notifier = new ViewStateNotifier();
-    return *notifier;
-}
-
-ViewStateNotifier *ViewStateNotifierForeign::create(QQmlEngine *, QJSEngine *)
-{
-    ViewStateNotifier *notifier = &ViewStateNotifier::instance();
-    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
-    return notifier;
+    return providedQmlSingletonAs<ViewStateNotifier>(engine, "ViewStateNotifier");
 }
 
 void ViewStateNotifier::setViewState(ViewState state)

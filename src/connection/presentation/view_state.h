@@ -35,7 +35,7 @@ std::optional<ViewState> viewStateFromName(const QString &name);
 
 // Holds the current ViewState, starting at idle. Every set notifies, also when the
 // value does not change, so the page switcher rebuilds (and logs) each time.
-// QML's singleton ViewStateNotifier is the app-wide instance().
+// The composition root hands the program's one notifier to QML.
 class ViewStateNotifier : public QObject
 {
     Q_OBJECT
@@ -43,9 +43,6 @@ class ViewStateNotifier : public QObject
 
 public:
     explicit ViewStateNotifier(QObject *parent = nullptr);
-
-    // The app-wide notifier.
-    static ViewStateNotifier &instance();
 
     ViewState viewState() const { return m_state; }
     QString currentName() const { return viewStateName(m_state); }
@@ -73,8 +70,9 @@ private:
     ViewState m_state = ViewState::idle;
 };
 
-// Registers the app-wide notifier as QML's singleton "ViewStateNotifier"
-// (a default-constructible class would get a fresh object per engine).
+// Registers the notifier the composition root provided to the engine as
+// QML's singleton "ViewStateNotifier" (a default-constructible class would
+// get a fresh object per engine).
 struct ViewStateNotifierForeign {
     Q_GADGET
     QML_FOREIGN(quorvel::ViewStateNotifier)

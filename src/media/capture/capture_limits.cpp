@@ -1,6 +1,6 @@
 #include "media/capture/capture_limits.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <algorithm>
 #include <cmath>

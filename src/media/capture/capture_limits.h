@@ -2,7 +2,7 @@
 // Size and frame-rate limits of the desktop capture, and the rules that turn a
 // receiver's quality request into new limits. Pure functions: no engine here.
 
-#include "connection/channel/present_constraints.h"
+#include "common/present_constraints.h"
 
 #include <QString>
 

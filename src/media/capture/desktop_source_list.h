@@ -3,7 +3,7 @@
 // implementation per platform (desktop_source_list_<platform>.cpp), made by
 // createDesktopSourceList().
 
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
 
 #include <QList>
 #include <QObject>
@@ -21,8 +21,9 @@ class DesktopSourceList : public QObject
 public:
     using QObject::QObject;
 
-    // The current sources without thumbnails: screens first, then windows.
-    virtual QList<DesktopSource> enumerate() = 0;
+    // The current sources without thumbnails: screens first, then windows;
+    // none, with the reason in *error, when the desktop cannot be listed.
+    virtual std::optional<QList<DesktopSource>> enumerate(QString *error) = 0;
     // A picture of the source no larger than the given size; null when the
     // source is gone or cannot be read right now.
     virtual QImage grabThumbnail(const DesktopSource &source, QSize maxSize) = 0;

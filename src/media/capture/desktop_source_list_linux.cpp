@@ -1,13 +1,16 @@
 // The shareable screens and windows of an X11 desktop.
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/x11_connection.h"
 #include "media/capture/x11_window_info.h"
 #include "media/capture/xlib_errors.h"
 
+#include <QFile>
 #include <QHash>
 #include <QSet>
+
+#include <unistd.h>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
@@ -16,6 +19,30 @@ namespace quorvel {
 
 namespace {
 
+// The parent process of a process, from /proc; 0 when it cannot be read.
+long parentProcessId(long pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    // "pid (name) state ppid ...": the name may hold blanks and parentheses.
+    const QByteArray line = stat.readLine(4096);
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+    return fields.size() > 1 ? fields.at(1).toLong() : 0;
+}
+
+// The program's own windows (the main window and the windows of the child
+// processes it starts) are not offered for sharing.
+bool isOwnWindow(Display *display, x11::WindowId window)
+{
+    const std::optional<long> pid = x11::windowProcessId(display, window);
+    if (!pid || *pid <= 0)
+        return false;
+    const long self = long(::getpid());
+    return *pid == self || parentProcessId(*pid) == self;
+}
+
 class X11DesktopSourceList final : public DesktopSourceList
 {
 public:
@@ -23,7 +50,7 @@ public:
     {
         m_connection = X11Connection::open();
         if (!m_connection) {
-            appLogger().warning(QStringLiteral("No X display: the source list stays empty"));
+            appLogger().warning(QStringLiteral("No X display: screens and windows cannot be listed"));
             return;
         }
         Display *display = m_connection->display();
@@ -46,11 +73,14 @@ public:
         XFlush(display);
     }
 
-    QList<DesktopSource> enumerate() override
+    std::optional<QList<DesktopSource>> enumerate(QString *error) override
     {
+        if (!m_connection) {
+            if (error)
+                *error = QStringLiteral("no connection to the X display");
+            return std::nullopt;
+        }
         QList<DesktopSource> sources;
-        if (!m_connection)
-            return sources;
         Display *display = m_connection->display();
         m_monitors = x11::monitors(display);
         for (int i = 0; i < m_monitors.size(); ++i) {
@@ -63,7 +93,7 @@ public:
         QSet<x11::WindowId> listed;
         for (const x11::WindowId window : windows) {
             const QString title = x11::windowTitle(display, window);
-            if (title.isEmpty() || listed.contains(window))
+            if (title.isEmpty() || listed.contains(window) || isOwnWindow(display, window))
                 continue;
             listed.insert(window);
             sources.append({QString::number(window), title, SourceKind::Window, {}});

@@ -1,6 +1,7 @@
 #include "media/capture/desktop_source_model.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
+#include "base/stack_trace.h"
 #include "media/capture/desktop_source_list.h"
 
 #include <QMutexLocker>
@@ -55,15 +56,6 @@ DesktopSourceModel::DesktopSourceModel(std::unique_ptr<DesktopSourceList> list, 
 }
 
 DesktopSourceModel::~DesktopSourceModel() = default;
-
-DesktopSourceModel *DesktopSourceModel::create(QQmlEngine *qmlEngine, QJSEngine *)
-{
-    auto *model = new DesktopSourceModel(createDesktopSourceList());
-    const QString providerId = QString::fromLatin1(DesktopSourceImageProvider::kProviderId);
-    if (qmlEngine && !qmlEngine->imageProvider(providerId))
-        qmlEngine->addImageProvider(providerId, new DesktopSourceImageProvider(model->thumbnails()));
-    return model;
-}
 
 int DesktopSourceModel::rowCount(const QModelIndex &parent) const
 {
@@ -121,10 +113,22 @@ void DesktopSourceModel::setKindFilter(int kind)
     }
 }
 
+bool DesktopSourceModel::load()
+{
+    m_updateScheduled = false;
+    QString error;
+    if (update(true, &error))
+        return true;
+    appLogger().severe(QStringLiteral("Failed to capture desktop"), error, currentStackTrace(1));
+    return false;
+}
+
 void DesktopSourceModel::refresh()
 {
     m_updateScheduled = false;
-    update(true);
+    QString error;
+    if (!update(true, &error))
+        appLogger().fine(QStringLiteral("The desktop could not be listed again: ") + error);
 }
 
 DesktopSource DesktopSourceModel::source(const QString &id) const
@@ -163,9 +167,12 @@ void DesktopSourceModel::scheduleUpdate()
     });
 }
 
-void DesktopSourceModel::update(bool renewThumbnails)
+bool DesktopSourceModel::update(bool renewThumbnails, QString *error)
 {
-    QList<DesktopSource> next = m_list->enumerate();
+    std::optional<QList<DesktopSource>> listed = m_list->enumerate(error);
+    if (!listed)
+        return false; // the sources listed before stay
+    QList<DesktopSource> next = std::move(*listed);
     QHash<QString, int> nextIndex;
     for (int i = 0; i < next.size(); ++i)
         nextIndex.insert(next[i].id, i);
@@ -251,6 +258,7 @@ void DesktopSourceModel::update(bool renewThumbnails)
         if (passesFilter(m_all[i]) && (renewThumbnails || m_all[i].thumbnail.isNull()))
             grabThumbnail(i);
     }
+    return true;
 }
 
 void DesktopSourceModel::grabThumbnail(int sourceIndex)

@@ -1,10 +1,11 @@
 #pragma once
 // The screens and windows the source dialog offers, as a list model that
 // follows the desktop: sources appear, vanish and are renamed as the platform
-// reports changes, and refresh() enumerates again and renews the thumbnails.
+// reports changes, and load() or refresh() enumerates again and renews the
+// thumbnails.
 // Thumbnails reach QML as "image://desktop-sources/<id>?<generation>".
 
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
 
 #include <QAbstractListModel>
 #include <QHash>
@@ -52,8 +53,8 @@ private:
 class DesktopSourceModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_NAMED_ELEMENT(DesktopSources)
-    QML_SINGLETON
+    QML_ELEMENT
+    QML_UNCREATABLE("The program's sources are Media.sources")
     // 0 lists every source; DesktopSourceKind.Screen or .Window only that kind.
     Q_PROPERTY(int kindFilter READ kindFilter WRITE setKindFilter NOTIFY kindFilterChanged)
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
@@ -73,10 +74,6 @@ public:
                                 QObject *parent = nullptr);
     ~DesktopSourceModel() override;
 
-    // The QML singleton: this platform's list, with the image provider added
-    // to the engine.
-    static DesktopSourceModel *create(QQmlEngine *qmlEngine, QJSEngine *jsEngine);
-
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QHash<int, QByteArray> roleNames() const override;
@@ -85,6 +82,10 @@ public:
     void setKindFilter(int kind);
 
     // Enumerates again, applies the differences and renews every thumbnail.
+    // When the desktop cannot be listed the sources stay as they were; load()
+    // then logs SEVERE "Failed to capture desktop" and returns false,
+    // refresh() logs at FINE.
+    Q_INVOKABLE bool load();
     Q_INVOKABLE void refresh();
     // The listed source with that id (whatever the filter), or an empty one.
     Q_INVOKABLE quorvel::DesktopSource source(const QString &id) const;
@@ -103,7 +104,8 @@ Q_SIGNALS:
 
 private:
     void scheduleUpdate();
-    void update(bool renewThumbnails);
+    // False when the desktop could not be listed (the reason in *error).
+    bool update(bool renewThumbnails, QString *error = nullptr);
     void grabThumbnail(int sourceIndex);
     bool passesFilter(const DesktopSource &source) const;
 

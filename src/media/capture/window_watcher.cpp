@@ -1,6 +1,6 @@
 #include "media/capture/window_watcher.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "media/capture/x11_connection.h"
 #include "media/capture/x11_window_info.h"
 #include "media/capture/xlib_errors.h"

@@ -1,6 +1,6 @@
 #include "media/capture/x11_capture_source.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "media/capture/capture_limits.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/window_watcher.h"

@@ -8,7 +8,7 @@
 // frames until it is shown again, so the receiver keeps the last picture.
 
 #include "media/capture/capture_source.h"
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
 
 #include <QPointer>
 

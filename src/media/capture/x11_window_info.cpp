@@ -148,6 +148,15 @@ WindowState windowState(Display *display, WindowId window)
     return WindowState::Normal;
 }
 
+std::optional<long> windowProcessId(Display *display, WindowId window)
+{
+    Property property;
+    if (!readProperty(display, window, atom(display, "_NET_WM_PID"), XA_CARDINAL, property)
+        || property.format != 32 || property.count < 1)
+        return std::nullopt;
+    return reinterpret_cast<const long *>(property.data)[0];
+}
+
 std::optional<QList<WindowId>> managedWindows(Display *display)
 {
     Property property;

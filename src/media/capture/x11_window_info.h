@@ -26,6 +26,9 @@ enum class WindowState {
 };
 WindowState windowState(Display *display, WindowId window);
 
+// _NET_WM_PID: the process that says it owns the window; none when unset.
+std::optional<long> windowProcessId(Display *display, WindowId window);
+
 // The windows the window manager lists in _NET_CLIENT_LIST; none when the
 // property is missing (no window manager).
 std::optional<QList<WindowId>> managedWindows(Display *display);

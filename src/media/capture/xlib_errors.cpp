@@ -1,6 +1,6 @@
 #include "media/capture/xlib_errors.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QElapsedTimer>
 

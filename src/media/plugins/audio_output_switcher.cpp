@@ -1,7 +1,7 @@
 #include "media/plugins/audio_output_switcher.h"
 
-#include "app/logging.h"
-#include "app/preferences.h"
+#include "base/logging.h"
+#include "base/preferences.h"
 
 #include <QPointer>
 #include <QThreadPool>
@@ -17,9 +17,11 @@ const QString kFailedToSet = QStringLiteral("Failed to set default audio output"
 class PreferencesOutputStore final : public PreviousOutputStore
 {
 public:
+    explicit PreferencesOutputStore(Preferences &preferences) : m_preferences(preferences) {}
+
     std::optional<AudioDevice> load() const override
     {
-        auto &preferences = Preferences::instance();
+        auto &preferences = m_preferences;
         const QString id = preferences.stringValue(kStoredIdKey, {});
         if (id.isEmpty())
             return std::nullopt;
@@ -27,18 +29,21 @@ public:
     }
     void save(const AudioDevice &device) override
     {
-        auto &preferences = Preferences::instance();
+        auto &preferences = m_preferences;
         preferences.setString(kStoredIdKey, device.id);
         preferences.setString(kStoredNameKey, device.name);
     }
     void clear() override
     {
-        auto &preferences = Preferences::instance();
+        auto &preferences = m_preferences;
         if (!preferences.stringValue(kStoredIdKey, {}).isEmpty()) {
             preferences.setString(kStoredIdKey, {});
             preferences.setString(kStoredNameKey, {});
         }
     }
+
+private:
+    Preferences &m_preferences;
 };
 
 std::optional<AudioDevice> findVirtualDevice(AudioEndpoints &endpoints)
@@ -67,9 +72,9 @@ bool isVirtualAudioDevice(const AudioDevice &device)
     return device.name.contains(QLatin1String(kVirtualAudioDeviceName));
 }
 
-std::unique_ptr<PreviousOutputStore> createPreferencesOutputStore()
+std::unique_ptr<PreviousOutputStore> createPreferencesOutputStore(Preferences &preferences)
 {
-    return std::make_unique<PreferencesOutputStore>();
+    return std::make_unique<PreferencesOutputStore>(preferences);
 }
 
 void AudioOutputSwitcher::setDriverMissing(bool missing)

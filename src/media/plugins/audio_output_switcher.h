@@ -20,6 +20,10 @@
 class QThreadPool;
 
 namespace quorvel {
+class Preferences;
+}
+
+namespace quorvel {
 
 inline constexpr auto kVirtualAudioDeviceName = "Quorvel Audio";
 
@@ -94,8 +98,8 @@ public:
     virtual void clear() = 0;
 };
 
-// The store in the program's preferences.
-std::unique_ptr<PreviousOutputStore> createPreferencesOutputStore();
+// The store in the given preferences.
+std::unique_ptr<PreviousOutputStore> createPreferencesOutputStore(Preferences &preferences);
 
 class AudioEndpointSwitcher final : public AudioOutputSwitcher
 {
@@ -132,9 +136,10 @@ private:
     bool m_switched = false;
 };
 
-// This platform's switcher (PulseAudio here). An empty server means the
-// user's default sound server.
-std::unique_ptr<AudioOutputSwitcher> createAudioOutputSwitcher(const QString &server = {},
+// This platform's switcher (PulseAudio here), remembering the user's output
+// in the given preferences. An empty server means the user's default sound
+// server.
+std::unique_ptr<AudioOutputSwitcher> createAudioOutputSwitcher(const QString &server, Preferences &preferences,
                                                                QObject *parent = nullptr);
 
 // Whether an output is the virtual device: its name contains "Quorvel Audio".

@@ -3,7 +3,7 @@
 // quorvel_audio, described as "Quorvel Audio", made when it is missing; the
 // sound is captured from its monitor source.
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "media/plugins/audio_output_switcher.h"
 
 #include <pulse/context.h>
@@ -226,11 +226,11 @@ private:
 
 } // namespace
 
-std::unique_ptr<AudioOutputSwitcher> createAudioOutputSwitcher(const QString &server,
+std::unique_ptr<AudioOutputSwitcher> createAudioOutputSwitcher(const QString &server, Preferences &preferences,
                                                                QObject *parent)
 {
     return std::make_unique<AudioEndpointSwitcher>(std::make_unique<PulseAudioEndpoints>(server),
-                                                   createPreferencesOutputStore(), parent);
+                                                   createPreferencesOutputStore(preferences), parent);
 }
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "media/rtc/control_messages.h"
 
-#include "connection/channel/channel_message.h"
+#include "common/channel_message.h"
 
 namespace quorvel {
 

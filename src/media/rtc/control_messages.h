@@ -1,11 +1,11 @@
 #pragma once
 // What the media session reads and writes on "pc-dc-control": the control
-// channel's own messages (connection/channel/channel_message.h), read and
+// channel's own messages (common/channel_message.h), read and
 // written with the same catalogue, so there is one wire format for control
 // messages. The session acts on "stop-present" and "change-present-quality";
 // every other action is ignored.
 
-#include "connection/channel/present_constraints.h"
+#include "common/present_constraints.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "media/rtc/dtls_warmup.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QElapsedTimer>
 #include <QThreadPool>

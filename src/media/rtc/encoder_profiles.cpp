@@ -1,12 +1,14 @@
 #include "media/rtc/encoder_profiles.h"
 
-#include "app/logging.h"
-#include "app/preferences.h"
+#include "base/json_depth.h"
+#include "base/logging.h"
+#include "base/preferences.h"
 
 #include <QFile>
 
 #include <nlohmann/json.hpp>
 
+#include <climits>
 #include <cmath>
 
 namespace quorvel {
@@ -23,11 +25,16 @@ const char kBuiltInProfiles[] = R"({"profiles":[
  {"name":"video_smoothness_first","presets":[{"codec":"h264","platform":"desktop","description":"built-in",
    "parameters":{"minBitrateKbps":500,"maxBitrateKbps":20000}}]}]})";
 
-int requiredInt(const nlohmann::json &object, const char *key)
+// A bitrate: a whole number from 0 to the int range's top (no wrapping).
+int requiredKbps(const nlohmann::json &object, const char *key)
 {
     const auto &value = object.at(key);
     if (!value.is_number_integer())
         throw std::runtime_error(std::string("\"") + key + "\" is not an integer");
+    if (value.is_number_unsigned() ? value.get<std::uint64_t>() > std::uint64_t(INT_MAX)
+                                   : value.get<std::int64_t>() < 0)
+        throw std::runtime_error(std::string("\"") + key + "\" is " + value.dump() +
+                                 ", not a number from 0 to " + std::to_string(INT_MAX));
     return value.get<int>();
 }
 
@@ -67,6 +74,8 @@ ProfileArguments parseProfileArguments(const QStringList &arguments)
 std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json, QString *error)
 {
     try {
+        if (!jsonDepthWithin(std::string_view(json.constData(), std::size_t(json.size()))))
+            throw std::runtime_error(jsonTooDeepText());
         const auto document = nlohmann::json::parse(json.constData(), json.constData() + json.size());
         const auto &list = document.at("profiles");
         if (!list.is_array())
@@ -85,8 +94,12 @@ std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json
                 requireString(presetJson, "description");
                 const auto &parameters = presetJson.at("parameters");
                 EncoderPreset preset;
-                preset.parameters.minBitrateKbps = requiredInt(parameters, "minBitrateKbps");
-                preset.parameters.maxBitrateKbps = requiredInt(parameters, "maxBitrateKbps");
+                preset.parameters.minBitrateKbps = requiredKbps(parameters, "minBitrateKbps");
+                preset.parameters.maxBitrateKbps = requiredKbps(parameters, "maxBitrateKbps");
+                if (preset.parameters.minBitrateKbps > preset.parameters.maxBitrateKbps)
+                    throw std::runtime_error("\"minBitrateKbps\" " + std::to_string(preset.parameters.minBitrateKbps) +
+                                             " is above \"maxBitrateKbps\" " +
+                                             std::to_string(preset.parameters.maxBitrateKbps));
                 profile.presets.append(preset);
             }
             profiles.append(profile);
@@ -99,15 +112,25 @@ std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json
     }
 }
 
+std::optional<QList<EncoderProfile>> readEncoderProfiles(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return std::nullopt;
+    }
+    return parseEncoderProfiles(file.readAll(), error);
+}
+
 QList<EncoderProfile> builtInEncoderProfiles()
 {
     QString error;
     return parseEncoderProfiles(QByteArray(kBuiltInProfiles), &error).value_or(QList<EncoderProfile>{});
 }
 
-EncoderProfiles loadEncoderProfiles(const QStringList &arguments)
+EncoderProfiles loadEncoderProfiles(const QStringList &arguments, const Preferences &preferences)
 {
-    auto &preferences = Preferences::instance();
     const QString preferred = preferences.contains(QStringLiteral("SelectedProfile"))
         ? preferences.stringValue(QStringLiteral("SelectedProfile"), QString())
         : QString();
@@ -116,15 +139,17 @@ EncoderProfiles loadEncoderProfiles(const QStringList &arguments)
     const QString path = args.profilesPath.isEmpty() ? QStringLiteral(":/assets/profiles.json")
                                                      : args.profilesPath;
     EncoderProfiles result;
-    QFile file(path);
     QString error;
-    std::optional<QList<EncoderProfile>> parsed;
-    if (!file.open(QIODevice::ReadOnly))
-        error = file.errorString();
-    else
-        parsed = parseEncoderProfiles(file.readAll(), &error);
+    const std::optional<QList<EncoderProfile>> parsed = readEncoderProfiles(path, &error);
     if (parsed) {
         result.profiles = *parsed;
+    } else if (!args.profilesPath.isEmpty()) {
+        // A file named on the command line is used or nothing is: other
+        // profiles in its place would be mistaken for the named ones.
+        appLogger().warning(QStringLiteral("Cannot load encoder profiles from %1; no profiles loaded, "
+                                           "presenting will fail")
+                                .arg(path),
+                            error);
     } else {
         appLogger().warning(QStringLiteral("Cannot load encoder profiles from %1; using the built-in profiles")
                                 .arg(path),
@@ -138,9 +163,15 @@ EncoderProfiles loadEncoderProfiles(const QStringList &arguments)
         result.selectedName = preferred;
     else
         result.selectedName = kDefaultProfileName;
+    // The log names the profile that is used, which is not the chosen name
+    // when no profile carries it.
+    const EncoderProfile *used = result.selectedProfile();
+    if (used && used->name != result.selectedName)
+        appLogger().warning(QStringLiteral("No encoder profile is named %1; using %2")
+                                .arg(result.selectedName, used->name));
     appLogger().info(QStringLiteral("Encoder profiles: %1 loaded, selected %2")
                          .arg(result.profiles.size())
-                         .arg(result.selectedName));
+                         .arg(used ? used->name : QStringLiteral("none")));
     return result;
 }
 
@@ -157,7 +188,12 @@ std::int64_t maxBitrateForResolution(int maxKbps, double height, double width)
     const std::int64_t top = std::int64_t(maxKbps) * 1000;
     if (pixels >= kTopPixels)
         return top;
-    return kBaseBitrate + ((top - kBaseBitrate) * (pixels - kBasePixels)) / (kTopPixels - kBasePixels);
+    // (top - base) * (pixels - base) / span, split so that no product leaves
+    // 64 bits for any int ceiling; both parts round towards zero alike.
+    const std::int64_t span = kTopPixels - kBasePixels;
+    const std::int64_t rise = top - kBaseBitrate;
+    const std::int64_t above = pixels - kBasePixels;
+    return kBaseBitrate + (rise / span) * above + ((rise % span) * above) / span;
 }
 
 } // namespace quorvel

@@ -13,6 +13,8 @@
 
 namespace quorvel {
 
+class Preferences;
+
 struct BitrateRange {
     int minBitrateKbps = 0;
     int maxBitrateKbps = 0;
@@ -49,13 +51,18 @@ ProfileArguments parseProfileArguments(const QStringList &arguments);
 // *error.
 std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json, QString *error);
 
-// The profiles shipped with the program, used when the profiles file cannot be
-// read or parsed.
+// Reads and parses a profiles file (or asset); none on failure, with why in
+// *error.
+std::optional<QList<EncoderProfile>> readEncoderProfiles(const QString &path, QString *error);
+
+// The profiles shipped with the program, used when the bundled asset cannot
+// be read or parsed.
 QList<EncoderProfile> builtInEncoderProfiles();
 
-// Never fails: an unreadable or malformed file is logged and the built-in
-// profiles are used instead.
-EncoderProfiles loadEncoderProfiles(const QStringList &arguments);
+// Never fails. A file named with "--profiles" that cannot be read or parsed
+// gives no profiles at all, with a WARNING (every presentation then fails its
+// call set-up); an unreadable bundled asset gives the built-in profiles.
+EncoderProfiles loadEncoderProfiles(const QStringList &arguments, const Preferences &preferences);
 
 // The video bitrate ceiling in bits per second for a frame size: 5 Mbit/s up
 // to 1080p, rising linearly by pixel count to the profile's maximum at 2160p.

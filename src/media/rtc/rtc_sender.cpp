@@ -1,6 +1,7 @@
 #include "media/rtc/rtc_sender.h"
 
-#include "app/logging.h"
+#include "base/event_tracking.h"
+#include "base/logging.h"
 #include "media/capture/capture_source.h"
 
 namespace quorvel {
@@ -31,6 +32,9 @@ bool RtcSender::createSession(bool shareAudio, bool useScreenExtension, const En
     options.iceGatheringContinually = m_iceGatheringContinually;
     options.keepAwake = m_keepAwake;
     options.restoreAudioOutput = std::move(restoreAudioOutput);
+    options.tracker = m_tracker;
+    options.inputInjector = m_inputInjector;
+    options.screenGeometry = m_screenGeometry;
 
     auto onStreamInterrupted = callbacks.onStreamInterrupted;
     if (m_session) {

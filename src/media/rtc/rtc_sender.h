@@ -16,6 +16,8 @@
 namespace quorvel {
 
 class CaptureSource;
+class EventTracker;
+class InputInjector;
 
 class RtcSender : public QObject
 {
@@ -39,6 +41,12 @@ public:
     void setLivenessThresholds(const LivenessThresholds &thresholds) { m_liveness = thresholds; }
     void setKeepAwakeHook(std::shared_ptr<KeepAwakeHook> hook) { m_keepAwake = std::move(hook); }
     void setIceGatheringContinually(bool on) { m_iceGatheringContinually = on; }
+    // Where the sessions' diagnostic events go.
+    void setEventTracker(EventTracker *tracker) { m_tracker = tracker; }
+    // Where the receiver's touches go (none: they are dropped), and the
+    // shared screen's desktop rectangle by monitor index.
+    void setInputInjector(std::shared_ptr<InputInjector> injector) { m_inputInjector = std::move(injector); }
+    void setScreenGeometry(std::function<std::optional<QRect>(int)> geometry) { m_screenGeometry = std::move(geometry); }
 
     // Replaces the session (an earlier one is hung up first). Returns false,
     // with a SEVERE line, when the selected profile or its preset is missing.
@@ -70,6 +78,9 @@ private:
     LivenessThresholds m_liveness;
     std::shared_ptr<KeepAwakeHook> m_keepAwake;
     bool m_iceGatheringContinually = true;
+    EventTracker *m_tracker = nullptr;
+    std::shared_ptr<InputInjector> m_inputInjector;
+    std::function<std::optional<QRect>(int)> m_screenGeometry;
 };
 
 } // namespace quorvel

@@ -21,9 +21,11 @@
 namespace quorvel {
 
 class CaptureSource;
+class EventTracker;
+class InputInjector;
 class SessionStatistics;
 struct CaptureLimits;      // media/capture/capture_limits.h
-struct PresentConstraints; // connection/channel/present_constraints.h
+struct PresentConstraints; // common/present_constraints.h
 
 struct RtcSessionOptions {
     bool shareAudio = false;
@@ -36,6 +38,14 @@ struct RtcSessionOptions {
     std::shared_ptr<KeepAwakeHook> keepAwake;
     // Restores the default sound output at the hang-up (the audio switcher's).
     std::function<void()> restoreAudioOutput;
+    // Receives the diagnostic events of the connection and data-channel
+    // states; EventTracker::instance() when null.
+    EventTracker *tracker = nullptr;
+    // Injects the receiver's touches (touchback); none: touches are dropped.
+    std::shared_ptr<InputInjector> inputInjector;
+    // The desktop rectangle in physical pixels of the screen with that
+    // monitor index (the source list's); the platform's when unset.
+    std::function<std::optional<QRect>(int)> screenGeometry;
 };
 
 class RtcSession : public QObject
@@ -86,10 +96,18 @@ public:
     // The limits the last applied quality change set.
     CaptureLimits captureLimits() const;
 
-    bool touchbackEnabled = true;
+    // The receiver's user may control the PC (on at the start of every
+    // session); switching it off lifts a finger that is down.
+    bool touchbackEnabled() const;
+    void setTouchbackEnabled(bool enabled);
+    // Whether touches arriving now would be injected.
+    bool canInjectTouch() const;
+    // A binary message of "pc-dc" (what the data channel hands over).
+    void onTouchMessage(const QByteArray &bytes);
 
 Q_SIGNALS:
     void hungUp();
+    void touchbackEnabledChanged();
     void controlChannelOpened();
 
 private:

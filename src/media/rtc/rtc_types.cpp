@@ -1,14 +1,8 @@
 #include "media/rtc/rtc_types.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace quorvel {
-
-QString peerConnectionStateName(PeerConnectionState state)
-{
-    static const char *names[] = {"New", "Connecting", "Connected", "Disconnected", "Failed", "Closed"};
-    return QStringLiteral("RTCPeerConnectionState") + QLatin1String(names[int(state)]);
-}
 
 void KeepAwakeHook::rtcPublishing()
 {

@@ -1,6 +1,8 @@
 #pragma once
-// Plain types of the WebRTC sender's API: what goes in and out of a session.
-// No engine types appear here.
+// The WebRTC sender's own types beside the plain ones it shares with the
+// presentation (common/session_types.h). No engine types appear here.
+
+#include "common/session_types.h"
 
 #include <QObject>
 #include <QString>
@@ -10,32 +12,6 @@
 #include <optional>
 
 namespace quorvel {
-
-// One ICE server from "present-accepted".
-struct RtcIceServer {
-    QStringList urls;
-    std::optional<QString> username;
-    std::optional<QString> credential;
-};
-
-enum class RtcSignalType { offer, answer, candidate };
-
-// The negotiation payload of a "present-signal" message; the presentation
-// controller adds the sessionId and sends it on the control channel.
-struct RtcSignal {
-    RtcSignalType type = RtcSignalType::candidate;
-    QString sdp;
-    QString candidate;
-    std::optional<QString> sdpMid;
-    std::optional<int> sdpMLineIndex;
-};
-
-enum class PeerConnectionState { New, Connecting, Connected, Disconnected, Failed, Closed };
-
-// The state's name as the logs and events carry it, e.g. "RTCPeerConnectionStateConnected".
-QString peerConnectionStateName(PeerConnectionState state);
-
-enum class ChannelReconnectState { idle, reconnecting, success, fail };
 
 // A change-notifying holder of the WebRTC connection's reconnect state, shared
 // by the sender and every session.
@@ -58,15 +34,6 @@ private:
     ChannelReconnectState m_value = ChannelReconnectState::idle;
 };
 
-// What the presentation controller hands a session.
-struct RtcSessionCallbacks {
-    std::function<void(const RtcSignal &)> sendPresentSignal;
-    std::function<void(PeerConnectionState)> onPeerConnectionState;
-    std::function<void()> onStopFromPeer;
-    std::function<void()> onStreamInterrupted;
-    std::function<void(bool resume, bool stop)> onTouchCommand;
-};
-
 // How long the peer may stay silent (no RTCP, no data) before the connection
 // counts as disconnected and then failed. The engine itself never reports a
 // disconnection, so the session derives it from received traffic. Browsers
@@ -78,8 +45,9 @@ struct LivenessThresholds {
     int checkIntervalMs = 500;
 };
 
-// Hooks into the program's keep-awake facility. The default logs what it
-// would do (a stand-in until the screen-state service provides it).
+// Hooks into the program's keep-awake facility, which the composition root
+// installs with RtcSender::setKeepAwakeHook. The default, for a sender made
+// without it, only logs what it would do.
 class KeepAwakeHook
 {
 public:

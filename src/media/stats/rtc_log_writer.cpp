@@ -1,6 +1,8 @@
 #include "media/stats/rtc_log_writer.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
+#include "base/masking.h"
+#include "base/qml_singletons.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -11,22 +13,6 @@
 #include <stdexcept>
 
 namespace quorvel {
-
-namespace {
-
-const QString masked = QStringLiteral("***");
-
-bool isSecretKey(const std::string &key)
-{
-    static const char *const secrets[] = {"credential", "password", "token", "icePwd", "ice-pwd"};
-    for (const char *secret : secrets) {
-        if (QString::fromStdString(key).compare(QLatin1String(secret), Qt::CaseInsensitive) == 0)
-            return true;
-    }
-    return false;
-}
-
-} // namespace
 
 QString webRTCLogTypeText(WebRTCLogType type)
 {
@@ -47,11 +33,9 @@ RtcLogWriter &RtcLogWriter::instance()
     return *writer;
 }
 
-RtcLogWriter *RtcLogWriter::create(QQmlEngine *, QJSEngine *)
+RtcLogWriter *RtcLogWriter::create(QQmlEngine *engine, QJSEngine *)
 {
-    RtcLogWriter *writer = &instance();
-    QQmlEngine::setObjectOwnership(writer, QQmlEngine::CppOwnership);
-    return writer;
+    return providedQmlSingletonAs<RtcLogWriter>(engine, "RtcLogWriter");
 }
 
 void RtcLogWriter::configure(const QString &directory, bool statsLog, bool eventLog)
@@ -97,7 +81,7 @@ void RtcLogWriter::writeStats(const StatsReports &reports)
     nlohmann::ordered_json record = nlohmann::ordered_json::array();
     for (const StatsReport &report : reports)
         record.push_back(report.toJson());
-    record = maskSecrets(std::move(record));
+    record = maskJsonSecrets(std::move(record));
 
     if (!QDir().mkpath(m_directory))
         throw std::runtime_error("cannot create the folder " + m_directory.toStdString());
@@ -165,46 +149,10 @@ void RtcLogWriter::logEvent(const QString &event, nlohmann::ordered_json fields)
         for (auto &[key, value] : fields.items())
             line[key] = std::move(value);
     }
-    const QByteArray text = QByteArray::fromStdString(maskSecrets(std::move(line)).dump()) + "\n";
+    const QByteArray text = QByteArray::fromStdString(maskJsonSecrets(std::move(line)).dump()) + "\n";
     // A failing event log loses its line; the session goes on.
     if (m_eventLog->write(text) == text.size())
         m_eventLog->flush();
-}
-
-QString RtcLogWriter::maskSdp(const QString &sdp)
-{
-    static const QRegularExpression icePwd(QStringLiteral("(a=ice-pwd:)[^\\r\\n]*"));
-    QString out = sdp;
-    return out.replace(icePwd, QStringLiteral("\\1") + masked);
-}
-
-nlohmann::ordered_json RtcLogWriter::maskSecrets(nlohmann::ordered_json json)
-{
-    if (json.is_object()) {
-        for (auto &[key, value] : json.items()) {
-            if (isSecretKey(key) && !value.is_null())
-                value = masked.toStdString();
-            else
-                value = maskSecrets(std::move(value));
-        }
-    } else if (json.is_array()) {
-        for (auto &element : json)
-            element = maskSecrets(std::move(element));
-    } else if (json.is_string()) {
-        // SDP with ICE passwords, and server URLs that carry a user and
-        // password (a relay candidate's "url" names its TURN server).
-        static const QRegularExpression userInfo(QStringLiteral("([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]+@"));
-        QString text = QString::fromStdString(json.get<std::string>());
-        const bool hasPassword = text.contains(QLatin1String("ice-pwd"));
-        const bool hasUserInfo = text.contains(u'@') && text.contains(userInfo);
-        if (hasPassword)
-            text = maskSdp(text);
-        if (hasUserInfo)
-            text.replace(userInfo, QStringLiteral("\\1") + masked + u'@');
-        if (hasPassword || hasUserInfo)
-            json = text.toStdString();
-    }
-    return json;
 }
 
 } // namespace quorvel

@@ -76,9 +76,6 @@ public:
     QString eventLogPath() const;
     QString logFileName(WebRTCLogType type) const;
 
-    // Masks ICE passwords in SDP text and the values of secret keys.
-    static QString maskSdp(const QString &sdp);
-    static nlohmann::ordered_json maskSecrets(nlohmann::ordered_json json);
 
 Q_SIGNALS:
     void changed();

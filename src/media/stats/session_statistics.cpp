@@ -1,8 +1,8 @@
 #include "media/stats/session_statistics.h"
 
-#include "app/event_tracking.h"
-#include "app/logging.h"
-#include "app/stack_trace.h"
+#include "base/event_tracking.h"
+#include "base/logging.h"
+#include "base/stack_trace.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/stats/video_outbound_stats_event.h"
 

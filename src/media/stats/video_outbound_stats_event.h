@@ -3,7 +3,7 @@
 // hang-up: comma-separated series of every second sample of its history
 // (1st, 3rd, 5th…), plus the encoder of the last sample used.
 
-#include "app/event_tracking.h"
+#include "base/event_tracking.h"
 #include "media/stats/outbound_video_sample.h"
 
 #include <vector>

@@ -31,4 +31,12 @@ QtObject {
     function scaled(pixelSize) {
         return Math.round(pixelSize * textScale)
     }
+
+    // The wallpaper's maker logo stands 24 from the right and 16 from the
+    // bottom of the home area, 193 x 60. The band a page keeps clear at its
+    // bottom when content of the given width, centred in an area of the given
+    // width, reaches the logo's columns; 0 when it stays clear of them.
+    function makerLogoBand(areaWidth, contentWidth) {
+        return areaWidth / 2 + contentWidth / 2 > areaWidth - 24 - 193 ? 16 + 60 + 4 : 0
+    }
 }

@@ -21,6 +21,8 @@ FocusScope {
     signal changed(string text)
     signal submitted(string text)
     signal tapped()
+    // A key pressed in the field, before the field handles it.
+    signal keyPressed(var event)
 
     function setErrorText(text) {
         errorText = text || ""
@@ -42,9 +44,14 @@ FocusScope {
             width: parent.width
             focus: true
             activeFocusOnTab: true
+            // The page may take a key first by accepting it.
+            Keys.onPressed: (event) => {
+                event.accepted = false
+                root.keyPressed(event)
+            }
             maximumLength: root.maximumLength >= 0 ? root.maximumLength : 32767
-            placeholderText: root.hintText
-            placeholderTextColor: AppStyle.secondaryText
+            // The hint is drawn by the Text below, which shrinks it to fit.
+            placeholderText: ""
             color: AppStyle.bodyText
             font.family: AppStyle.fontFamily
             font.pixelSize: AppStyle.scaled(14)
@@ -70,6 +77,34 @@ FocusScope {
 
             TapHandler {
                 onTapped: root.tapped()
+            }
+
+            // The hint where the style draws its placeholder, shown while the
+            // field is empty; a hint too long for the field at a large text size
+            // is drawn smaller rather than cut off.
+            Text {
+                objectName: "fieldHint"
+                x: field.leftPadding
+                y: field.topPadding
+                width: field.width - field.leftPadding - field.rightPadding
+                height: field.height - field.topPadding - field.bottomPadding
+                visible: !field.length && !field.preeditText
+                text: root.hintText
+                textFormat: Text.PlainText
+                color: AppStyle.secondaryText
+                font.family: AppStyle.fontFamily
+                font.pixelSize: hintMetrics.advanceWidth <= width ? hintMetrics.font.pixelSize
+                    : Math.max(8, Math.floor(hintMetrics.font.pixelSize * width / hintMetrics.advanceWidth))
+                verticalAlignment: Text.AlignVCenter
+                elide: Text.ElideRight
+                Accessible.ignored: true
+
+                TextMetrics {
+                    id: hintMetrics
+                    font.family: AppStyle.fontFamily
+                    font.pixelSize: AppStyle.scaled(14)
+                    text: root.hintText
+                }
             }
         }
 

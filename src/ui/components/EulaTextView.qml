@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import Quorvel
 
-// A scrolling column that is itself a focus stop and scrolls 100 pixels per
+// A scrolling column that is itself a focus stop (with the focus ring) and scrolls 100 pixels per
 // Arrow Up / Arrow Down event. At the top, Arrow Up is passed on; at the bottom,
 // Arrow Down is.
 FocusScope {
@@ -53,6 +53,17 @@ FocusScope {
             id: column
             width: flick.width
         }
+    }
+
+    // While it holds the keyboard focus, the ring drawn by every focus stop,
+    // inside its edges so nothing around it moves or clips it.
+    Rectangle {
+        objectName: "focusRing"
+        anchors.fill: parent
+        radius: AppStyle.focusRingRadius
+        color: "transparent"
+        border.width: AppStyle.focusRingWidth
+        border.color: root.activeFocus ? AppStyle.focusRing : "transparent"
     }
 
     NumberAnimation {

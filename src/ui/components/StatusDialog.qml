@@ -12,6 +12,11 @@ Dialog {
     property string descriptionText
     property string buttonText
 
+    // Closed by the way back to the home route.
+    function dismiss() { dialog.close() }
+
+    Component.onCompleted: NavigationService.trackDialog(dialog)
+
     modal: true
     anchors.centerIn: parent
     width: 504

@@ -1,6 +1,6 @@
 #include "ui/components/announcer.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace quorvel {
 

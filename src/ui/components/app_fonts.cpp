@@ -1,6 +1,6 @@
 #include "ui/components/app_fonts.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QFont>
 #include <QFontDatabase>

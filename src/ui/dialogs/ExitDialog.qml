@@ -5,6 +5,7 @@ import Quorvel
 
 // "Do you really want to quit?" Exit answers true, Cancel and the close icon
 // false. Only these three close it: a click outside and Escape leave it open.
+// The way back to the home route closes it too, answering false.
 Dialog {
     id: dialog
 
@@ -15,6 +16,11 @@ Dialog {
         dialog.close()
         dialog.answered(exit)
     }
+
+    // Closed by the way back to the home route: the window stays.
+    function dismiss() { dialog.answer(false) }
+
+    Component.onCompleted: NavigationService.trackDialog(dialog)
 
     objectName: "exitDialog"
     modal: true

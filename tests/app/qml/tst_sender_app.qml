@@ -32,13 +32,52 @@ TestCase {
         compare(window.currentRoute, "/v3home")
     }
 
+    Component { id: pushedPage; Item { objectName: "pushedPage" } }
+
+    function statusDialogs() {
+        return NavigationService.openDialogs.filter(d => d && d.visible && d.objectName.startsWith("statusDialog_"))
+                                            .map(d => d.objectName)
+    }
+
+    function test_the_end_of_a_presentation_returns_home_and_closes_what_is_over_it() {
+        const window = createTemporaryObject(app, null, { splashDelayMs: 3600000, visible: true })
+        const navigator = findChild(window.contentItem, "navigator")
+        verify(!window.returnHome()) // the home route is not there yet
+        compare(window.currentRoute, "/v3splash")
+
+        verify(window.replaceRoute("/v3home"))
+        const home = navigator.currentItem
+        // A page and dialogs over the home page: the exit dialog, a status dialog.
+        navigator.push(pushedPage, {}, StackView.Immediate)
+        compare(navigator.depth, 2)
+        home.homeState.onWindowCloseRequest()
+        tryVerify(() => home.exitDialog.opened)
+        verify(home.homeState.exitDialogOpen)
+        PresentController.notice("screenFull")
+        tryVerify(() => statusDialogs().length === 1)
+
+        // A refused join ends the presentation in the same turn as its notice.
+        PresentController.notice("sessionFull")
+        PresentController.presentEnd(true)
+        compare(navigator.depth, 1)
+        compare(navigator.currentItem, home)
+        compare(window.currentRoute, "/v3home")
+        tryVerify(() => !home.exitDialog.visible)
+        verify(!home.homeState.exitDialogOpen) // answered "stay"
+        verify(window.visible)
+        // The older notice closed; the one that came with the end shows.
+        tryVerify(() => statusDialogs().length === 1 && statusDialogs()[0] === "statusDialog_sessionFull")
+        NavigationService.dismissDialogs()
+        tryVerify(() => statusDialogs().length === 0)
+    }
+
     function test_app_wide_singletons_are_readable() {
         compare(AppConfig.receiverServicePort, 5100)
         compare(AppConfig.flavorName, "production")
         verify(AppConfig.appVersion.length > 0)
         tryCompare(TextScaleProvider, "loaded", true)
         verify([1.0, 1.5, 2.0].indexOf(TextScaleProvider.scaleFactor) >= 0)
-        compare(DisplayCodeStore.loadAllCodes(), null) // not opened outside the start-up
+        compare(DisplayCodeStore.codes.count, 0) // not opened outside the start-up
         verify(typeof EulaPreference.showEula === "boolean")
     }
 }

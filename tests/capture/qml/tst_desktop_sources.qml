@@ -15,18 +15,18 @@ TestCase {
 
     Repeater {
         id: tiles
-        model: DesktopSources
+        model: Media.sources
         delegate: Item { property string sourceId: model.sourceId; property string title: model.name }
     }
 
     function test_screen_is_listed_with_a_thumbnail() {
-        DesktopSources.kindFilter = DesktopSourceKind.Screen
-        verify(DesktopSources.count >= 1)
-        tryCompare(tiles, "count", DesktopSources.count)
+        Media.sources.kindFilter = DesktopSourceKind.Screen
+        verify(Media.sources.count >= 1)
+        tryCompare(tiles, "count", Media.sources.count)
         compare(tiles.itemAt(0).sourceId, "0")
         compare(tiles.itemAt(0).title, "Screen 1")
 
-        const url = DesktopSources.thumbnailUrl("0")
+        const url = Media.sources.thumbnailUrl("0")
         verify(url.startsWith("image://desktop-sources/0?"))
         const image = createTemporaryObject(thumbnail, this, { source: url })
         tryCompare(image, "status", Image.Ready)
@@ -34,7 +34,7 @@ TestCase {
     }
 
     function test_unknown_source_has_no_thumbnail() {
-        compare(DesktopSources.thumbnailUrl("no-such-source"), "")
-        compare(DesktopSources.source("no-such-source").id, "")
+        compare(Media.sources.thumbnailUrl("no-such-source"), "")
+        compare(Media.sources.source("no-such-source").id, "")
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls.Basic
 import QtTest
 import Quorvel
+import QuorvelTest
 
 Item {
     id: root
@@ -12,29 +13,40 @@ Item {
     Component {
         id: fakeControllerComponent
         QtObject {
-            property string connectError: ""
-            property bool sessionFull: false
-            property bool screenFull: false
-            property bool moderatorExited: false
-            property bool joinedBeforeModerator: false
-            property bool remoteScreenBusy: false
-            property string totalSharingTime: ""
             property var connects: []
             property int presentEnds: 0
-            signal changed()
             signal connectFinished(bool opened)
+            signal connectFailed(string code)
             function connect(code, password) { connects.push([code, password]) }
             function presentEnd(fullReset) { presentEnds++ }
-            function clearConnectError() { connectError = "" }
         }
     }
 
+    // The store's surface as the page uses it: the list model of the saved
+    // codes (newest first, role "code"), which follows a removal.
     Component {
         id: fakeStoreComponent
         QtObject {
-            property var codes: []
-            function loadAllCodes() { return codes.slice() }
-            function remove(code) { codes = codes.filter(c => c !== code); return true }
+            property ListModel codes: ListModel {}
+            function setCodes(newestFirst) {
+                codes.clear()
+                for (const code of newestFirst)
+                    codes.append({ "code": code })
+            }
+            function has(code) {
+                for (let i = 0; i < codes.count; ++i) {
+                    if (codes.get(i).code === code)
+                        return true
+                }
+                return false
+            }
+            function remove(code) {
+                for (let i = codes.count - 1; i >= 0; --i) {
+                    if (codes.get(i).code === code)
+                        codes.remove(i)
+                }
+                return true
+            }
         }
     }
 
@@ -74,10 +86,9 @@ Item {
     Component {
         id: fakeSharingComponent
         QtObject {
-            property bool demoMode: false
-            property string demoState: "off"
-            signal changed()
-            function toDemoSelectRole() { demoState = "selectRole" }
+            property bool isDemo: false
+            property var asked: []
+            function startDemoFor(code, password) { asked.push([code, password]); return isDemo }
         }
     }
 
@@ -139,6 +150,8 @@ Item {
         // The page goes before the fakes it uses.
         function cleanup() {
             AppStyle.textScale = 1
+            root.width = 800
+            root.height = 600
             if (page)
                 page.destroy()
             if (layoutArea)
@@ -195,7 +208,7 @@ Item {
         }
 
         function test_letters_show_the_field_errors() {
-            store.codes = ["11112222"]
+            store.setCodes(["11112222"])
             typeInto(codeField(), "1234")
             page.codeInputs.showSavedCodes()
             verify(page.codeInputs.savedCodesOpen)
@@ -253,9 +266,7 @@ Item {
             enterValidInputs()
             page.nextButton.press()
             verify(page.nextButton.busy)
-            pc.connectError = data.error
-            pc.changed()
-            tryCompare(pc, "connectError", "")
+            pc.connectFailed(data.error)
             compare((data.onCode ? codeField() : passwordField()).errorText, data.text)
             compare((data.onCode ? passwordField() : codeField()).errorText, "")
             verify(!page.nextButton.busy)
@@ -264,69 +275,7 @@ Item {
             compare(codeField().text, "1234 5678")
         }
 
-        function openDialogs() {
-            return page.statusDialogs.filter(d => d.opened).map(d => d.objectName)
-        }
-
-        function findDialog(kind) {
-            const found = page.statusDialogs.filter(d => d.objectName === "statusDialog_" + kind)
-            return found.length > 0 ? found[0] : null
-        }
-
-        function test_two_flags_stack_two_dialogs_each_once() {
-            pc.sessionFull = true
-            pc.remoteScreenBusy = true
-            pc.changed()
-            tryVerify(() => findDialog("remoteScreenBusy") !== null && findDialog("remoteScreenBusy").opened)
-            const session = findDialog("sessionFull")
-            const busy = findDialog("remoteScreenBusy")
-            verify(session.opened)
-            compare(session.titleText, Texts.v3_present_session_full)
-            compare(busy.titleText, Texts.v3_receiver_remote_screen_busy_title)
-            // The remote-screen-busy dialog opened last and lies on top.
-            const layer = busy.contentItem.parent.parent
-            const order = Array.from(layer.children)
-            verify(order.indexOf(busy.contentItem.parent) > order.indexOf(session.contentItem.parent))
-            verify(!pc.sessionFull && !pc.remoteScreenBusy)
-            verify(page.sessionFullDialogOpen)
-
-            // Rebuilds while open show nothing new.
-            pc.changed()
-            wait(0)
-            compare(openDialogs().length, 2)
-
-            busy.close()
-            tryVerify(() => findDialog("remoteScreenBusy") === null)
-            session.close()
-            tryVerify(() => !page.sessionFullDialogOpen)
-            pc.changed()
-            wait(0)
-            compare(openDialogs().length, 0)
-        }
-
-        function test_flag_set_while_its_dialog_is_open_waits() {
-            pc.moderatorExited = true
-            pc.changed()
-            tryVerify(() => findDialog("moderatorExited") !== null)
-            const first = findDialog("moderatorExited")
-            pc.moderatorExited = true
-            pc.changed()
-            wait(0)
-            verify(pc.moderatorExited)
-            first.close()
-            tryVerify(() => !pc.moderatorExited)
-            tryVerify(() => findDialog("moderatorExited") !== null && findDialog("moderatorExited").opened)
-        }
-
-        function test_share_ended_toast_and_throttled_toasts() {
-            pc.totalSharingTime = "00:05:07"
-            pc.changed()
-            tryCompare(pc, "totalSharingTime", "")
-            compare(toastSpy.count, 1)
-            compare(toastSpy.signalArguments[0][0], "shareEnded")
-            verify(toastSpy.signalArguments[0][1].indexOf("Total sharing time <font color=\"#5d80ed\">00:05:07</font>.") >= 0)
-
-            toastSpy.clear()
+        function test_throttled_toasts() {
             verify(ToastCenter.showToastOnce("mainpage-test-key", "first"))
             verify(!ToastCenter.showToastOnce("mainpage-test-key", "second"))
             verify(ToastCenter.showToastOnce("mainpage-test-other", "other key"))
@@ -334,14 +283,17 @@ Item {
         }
 
         function test_saved_codes_pick_remove_and_refresh_next() {
-            store.codes = ["11112222", "33334444", "55556666", "7777888", "99990000", "12121212"]
+            store.setCodes(["12121212", "99990000", "7777888", "55556666", "33334444", "11112222"])
             typeInto(passwordField(), "1234")
             verify(!page.nextButton.buttonEnabled)
             page.codeInputs.showSavedCodes()
             const popup = page.codeInputs.savedCodesPopup
             tryVerify(() => popup.opened)
             compare(popup.height, 4 * 48 + 16)
-            compare(popup.codes[0], "12121212") // newest first
+            // The rows in the model's order (the store's: newest first).
+            tryVerify(() => findChild(popup, "savedCode_0"))
+            compare(findChild(popup, "savedCode_0").code, "12121212")
+            compare(findChild(popup, "savedCode_1").code, "99990000")
             page.codeInputs.pickSavedCode("33334444")
             compare(codeField().text, "3333 4444")
             verify(!popup.opened)
@@ -354,22 +306,85 @@ Item {
             page.codeInputs.showSavedCodes()
             tryVerify(() => popup.opened)
             page.codeInputs.removeSavedCode("99990000")
-            verify(store.codes.indexOf("99990000") < 0)
+            verify(!store.has("99990000"))
+            compare(store.codes.count, 5)
             verify(!popup.opened)
 
-            store.codes = []
+            store.setCodes([])
             page.codeInputs.showSavedCodes()
             verify(!popup.opened)
         }
 
+        // The list opens in the column: the password field moves below it,
+        // so a click on that field reaches the field and keeps the typed code.
+        function test_saved_codes_leave_the_password_field_its_clicks() {
+            store.setCodes(["12121212", "99990000"])
+            typeInto(codeField(), "5555")
+            page.codeInputs.showSavedCodes()
+            const popup = page.codeInputs.savedCodesPopup
+            tryVerify(() => popup.opened)
+            waitForRendering(page)
+            const list = popup.mapToItem(page, 0, 0, popup.width, popup.height)
+            const password = passwordField().mapToItem(page, 0, 0, passwordField().width, passwordField().height)
+            verify(!overlaps(list, password), JSON.stringify([list, password]))
+            mouseClick(passwordField().field)
+            verify(passwordField().field.activeFocus)
+            compare(codeField().text, "5555")
+            verify(!popup.opened)
+            verify(!page.codeFromSavedList)
+        }
+
+        function test_saved_codes_by_keyboard() {
+            store.setCodes(["12121212", "99990000", "7777888"])
+            codeField().field.forceActiveFocus()
+            const popup = page.codeInputs.savedCodesPopup
+            keyClick(Qt.Key_Down)
+            verify(popup.opened)
+            compare(popup.currentIndex, -1)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Down)
+            compare(popup.currentIndex, 2)
+            keyClick(Qt.Key_Up)
+            compare(popup.currentIndex, 1)
+            keyClick(Qt.Key_Return)
+            compare(codeField().text, "9999 0000")
+            verify(!popup.opened)
+            verify(codeField().field.activeFocus)
+            verify(page.codeFromSavedList)
+
+            // Escape closes without a pick; Enter in the field then moves on
+            // to the password as before.
+            keyClick(Qt.Key_Down)
+            verify(popup.opened)
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Escape)
+            verify(!popup.opened)
+            compare(codeField().text, "9999 0000")
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Return)
+            verify(passwordField().field.activeFocus)
+
+            // Tab to a remove button keeps the list; its key removes the code.
+            codeField().field.forceActiveFocus()
+            keyClick(Qt.Key_Down)
+            keyClick(Qt.Key_Tab)
+            verify(popup.opened)
+            verify(popup.activeFocus)
+            keyClick(Qt.Key_Space)
+            compare(store.codes.count, 2)
+            verify(!popup.opened)
+        }
+
         function test_demo_code_opens_demo_mode_without_connecting() {
+            sharing.isDemo = true
             typeInto(codeField(), "58213946702")
             typeInto(passwordField(), "4729")
             page.nextButton.press()
+            compare(sharing.asked, [["58213946702", "4729"]])
             compare(pc.connects.length, 0)
             compare(pc.presentEnds, 1)
-            verify(sharing.demoMode)
-            compare(sharing.demoState, "selectRole")
             compare(tracker.events.length, 2)
         }
 
@@ -391,14 +406,23 @@ Item {
                 { tag: "smallest window, text scale 1", width: 640, height: 480, scale: 1, scrolls: false, tallGap: false },
                 { tag: "smallest window, text scale 2", width: 640, height: 480, scale: 2, scrolls: true, tallGap: false },
                 { tag: "larger window, text scale 1", width: 1024, height: 768, scale: 1, scrolls: false, tallGap: true },
+                { tag: "larger window, text scale 2", width: 1024, height: 768, scale: 2, scrolls: false, tallGap: true },
             ]
         }
 
         // Nothing of the page runs under the maker's logo; at the smallest
         // window it fits without scrolling, errors under both fields included;
-        // with large text it scrolls and Next can be reached.
+        // with large text it scrolls and Next, given the focus, is scrolled
+        // into view. Screenshots, with the saved codes open too, for people to
+        // look at.
         function test_layout_in_the_window(data) {
+            root.width = data.width
+            root.height = data.height
+            tryCompare(root.Window.window, "width", data.width)
             AppStyle.textScale = data.scale
+            store.setCodes(["12121212", "99990000"])
+            // Only the page under test shows in the pictures.
+            page.visible = false
             const area = homeAreaComponent.createObject(root, { width: data.width, height: data.height })
             layoutArea = area
             const shown = pageComponent.createObject(area, {
@@ -426,10 +450,27 @@ Item {
             const quickConnect = sceneRect(shown.deviceListButton, area)
             compare(quickConnect.y - (logoBottom.y + logoBottom.height), data.tallGap ? 95 : 35)
 
-            scroller.contentY = scroller.contentHeight - scroller.height
+            const shot = (suffix) => {
+                const path = TestArtifacts.screenshotPath("main_page_" + data.width + "_scale" + data.scale + suffix)
+                if (path !== "")
+                    grabImage(area).save(path)
+            }
+            shot("")
+            typeInto(shown.codeInputs.codeField, "12345678")
+            typeInto(shown.codeInputs.passwordField, "1234")
+            shown.nextButton.forceActiveFocus()
             waitForRendering(area)
             verify(!overlaps(seen(), makerLogo), JSON.stringify([seen(), makerLogo]))
-            verify(contains(view, sceneRect(shown.nextButton, area)))
+            verify(contains(view, sceneRect(shown.nextButton, area)), JSON.stringify([view, sceneRect(shown.nextButton, area), scroller.contentY]))
+
+            scroller.contentY = 0
+            shown.codeInputs.codeField.field.forceActiveFocus()
+            shown.codeInputs.showSavedCodes()
+            waitForRendering(area)
+            shot("_saved_codes")
+            const list = sceneRect(shown.codeInputs.savedCodesPopup, area)
+            verify(!overlaps(list, sceneRect(shown.codeInputs.passwordField, area)))
+            verify(!overlaps(seen(), makerLogo), JSON.stringify([seen(), makerLogo]))
         }
 
         function test_device_list_button() {

@@ -4,11 +4,11 @@
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/sharing_time.h"
 
-#include "cloud_double.h"
-#include "control_server.h"
+#include "receiver/cloud_double.h"
+#include "receiver/control_server.h"
 #include "netns_fixture.h"
 #include "presentation_support.h"
-#include "scenarios.h"
+#include "receiver/scenarios.h"
 #include "test_support.h"
 #include "tls_trust.h"
 
@@ -160,7 +160,7 @@ TEST_F(NamespaceConnect, TunnelWinsOverASlowDirectReceiverWhichIsThenClosed)
     const QString id = controller->participatorId().value_or(QString());
     // The direct receiver accepted the client too, but it is closed.
     ASSERT_TRUE(waitFor([&] { return direct->connectionCount() > 0; }));
-    ASSERT_TRUE(waitFor([&] { return !direct->isConnected(id); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return !direct->isConnected(id); }));
     EXPECT_TRUE(tunnel->isConnected(id));
     // The tunnelled channel carries the presentation.
     ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectRole; }));

@@ -230,7 +230,7 @@ Item {
             compare(page.backButton.objectName, "v3_qa_moderator_back")
             compare(page.backButton.semanticLabel, Texts.v3_lbl_moderator_back)
             mouseClick(page.backButton)
-            compare(pc.calls, ["presentEnd(true)", "clearConnectError"])
+            compare(pc.calls, ["presentEnd(true)"])
             compare(views.calls, ["idle"])
         }
 

@@ -44,7 +44,9 @@ Item {
         id: fakeTrackerComponent
         QtObject {
             property var events: []
-            function track(name, category) { events.push(name + "/" + category) }
+            function track(name, category, properties, target) {
+                events.push(name + "/" + category + (target === undefined ? "" : "/" + target))
+            }
         }
     }
 
@@ -54,17 +56,20 @@ Item {
             property bool isScreenSource: true
             property string webrtcReconnectState: "idle"
             property bool overlay: false
-            property int resets: 0
+            property bool touchbackEnabled: true
+            property var touchbackSets: []
+            signal webrtcReconnect(string state)
+            function setTouchbackEnabled(on) {
+                touchbackSets.push(on)
+                touchbackEnabled = on
+            }
             property QtObject stats: QtObject {
                 property bool hasSample: false
                 property var latest: ({})
                 signal changed()
             }
             function debugOverlayOn() { return overlay }
-            function resetWebrtcReconnectState() {
-                resets++
-                webrtcReconnectState = "idle"
-            }
+            function screenGeometry(index) { return Qt.rect(0, 0, 0, 0) }
             function deliver(sample) {
                 stats.latest = sample
                 stats.hasSample = true
@@ -206,6 +211,41 @@ Item {
             compare(pc.calls, [])
         }
 
+        // Shown only while a whole screen is shared; a tap reports the state
+        // it leaves and sets the session's touchback.
+        function test_touchback_switch_data() {
+            return [
+                { tag: "screen", screen: true, shown: true },
+                { tag: "window", screen: false, shown: false },
+            ]
+        }
+
+        function test_touchback_switch(data) {
+            makePage({ isScreenSource: data.screen })
+            compare(page.touchbackSwitch.visible, data.shown)
+            if (!data.shown)
+                return
+            const toggle = button("v3_touch_back_button")
+            compare(toggle.semanticLabel, Texts.v3_lbl_touch_back_on)
+            verify(findChild(page, "v3_touch_back_image").source.toString().endsWith("v3_ic_switch_on.svg"))
+            mouseClick(findChild(page, "v3_touch_back_switch"))
+            compare(media.touchbackSets, [false])
+            compare(toggle.semanticLabel, Texts.v3_lbl_touch_back_off)
+            verify(findChild(page, "v3_touch_back_image").source.toString().endsWith("v3_ic_switch_off.svg"))
+            mouseClick(findChild(page, "v3_touch_back_switch"))
+            compare(media.touchbackSets, [false, true])
+            compare(tracker.events, ["click_touchback/session/on", "click_touchback/session/off"])
+            // The session's own change (a new session) shows at once.
+            media.touchbackEnabled = false
+            compare(toggle.semanticLabel, Texts.v3_lbl_touch_back_off)
+        }
+
+        // Without a session the switch starts off.
+        function test_touchback_switch_without_session() {
+            makePage({ touchbackEnabled: false })
+            compare(page.touchbackSwitch.switchedOn, false)
+        }
+
         function test_keyboard_pause_and_stop() {
             verify(button("v3_qa_sharing_pause_off").activeFocus)
             keyClick(Qt.Key_Space)
@@ -279,18 +319,17 @@ Item {
 
         function test_reconnect_toasts_data() {
             return [
-                { tag: "reconnecting", state: "reconnecting", text: Texts.main_webrtc_reconnecting_toast, resets: 0 },
-                { tag: "success", state: "success", text: Texts.main_webrtc_reconnect_success_toast, resets: 1 },
-                { tag: "fail", state: "fail", text: Texts.main_webrtc_reconnect_fail_toast, resets: 1 },
+                { tag: "reconnecting", state: "reconnecting", text: Texts.main_webrtc_reconnecting_toast },
+                { tag: "success", state: "success", text: Texts.main_webrtc_reconnect_success_toast },
+                { tag: "fail", state: "fail", text: Texts.main_webrtc_reconnect_fail_toast },
             ]
         }
 
-        // Success and fail are shown once and put the state back to idle.
+        // Each reported outcome is one toast; the page resets nothing.
         function test_reconnect_toasts(data) {
-            media.webrtcReconnectState = data.state
+            media.webrtcReconnect(data.state)
             compare(toasts.shown, [[data.state, data.text]])
-            compare(media.resets, data.resets)
-            compare(media.webrtcReconnectState, data.resets ? "idle" : data.state)
+            compare(media.webrtcReconnectState, "idle")
         }
 
         // With the program's own objects: the names the page reads exist.
@@ -299,9 +338,9 @@ Item {
             verify(real)
             compare(real.timerText.text, "00:00:00")
             compare(real.sharingActive, SharingTime.sharingActive)
-            compare(SharingMedia.webrtcReconnectState, "idle")
-            verify(SharingMedia.stats)
-            verify(!SharingMedia.stats.hasSample)
+            compare(Media.webrtcReconnectState, "idle")
+            verify(Media.stats)
+            verify(!Media.stats.hasSample)
             real.onStatsSample({})
             compare(real.statsText, "", "the debug switch is off")
         }
@@ -309,9 +348,8 @@ Item {
         function test_reconnect_state_at_start_is_shown() {
             page.destroy()
             wait(0)
-            makePage({ webrtcReconnectState: "fail" })
-            compare(toasts.shown, [["fail", Texts.main_webrtc_reconnect_fail_toast]])
-            compare(media.webrtcReconnectState, "idle")
+            makePage({ webrtcReconnectState: "reconnecting" })
+            compare(toasts.shown, [["reconnecting", Texts.main_webrtc_reconnecting_toast]])
         }
     }
 }

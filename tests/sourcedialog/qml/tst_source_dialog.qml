@@ -281,6 +281,16 @@ Item {
             compare(results.length, 1)
         }
 
+        function test_the_way_home_closes_it_without_a_report() {
+            open()
+            tryVerify(() => dialog.dialogState.refreshing)
+            verify(NavigationService.openDialogs.indexOf(dialog) >= 0)
+            NavigationService.dismissDialogs()
+            tryCompare(dialog, "opened", false)
+            compare(results, []) // the presentation ended already
+            verify(!dialog.dialogState.refreshing)
+        }
+
         function test_sound_cannot_be_shared_without_the_driver() {
             open({ audioDriverMissing: true })
             const warning = item("audioDriverWarning")

@@ -40,7 +40,7 @@ Item {
         }
     }
 
-    Component { id: switcherComponent; FakeAudioSwitcher {} }
+    Component { id: mediaComponent; FakeMedia {} }
 
     Component {
         id: pageComponent
@@ -54,6 +54,7 @@ Item {
 
         property var sources
         property var pc
+        property var media
         property var switcher
         property var page
 
@@ -61,7 +62,8 @@ Item {
             sources = createTemporaryObject(sourcesComponent, root)
             tryCompare(sources, "count", 3)
             pc = createTemporaryObject(controllerComponent, root)
-            switcher = createTemporaryObject(switcherComponent, root)
+            media = createTemporaryObject(mediaComponent, root)
+            switcher = media.switcher
             AppStyle.textScale = 1
         }
 
@@ -71,12 +73,14 @@ Item {
             page = null
             wait(0)
             AppStyle.textScale = 1
+            root.width = 640
+            root.height = 480
         }
 
         function openPage(missingDriver) {
             switcher.missing = missingDriver === true
             page = pageComponent.createObject(root, {
-                presentController: pc, sources: sources, audioOutputSwitcher: switcher,
+                presentController: pc, sources: sources, media: media,
                 eventTracker: createTemporaryObject(trackerComponent, root),
             })
             tryVerify(() => page.dialog && page.dialog.opened)
@@ -142,24 +146,72 @@ Item {
                     Qt.color("transparent"))
         }
 
-        // In the smallest window at both text scales the tiles keep their
-        // room (the dialog scrolls instead). Screenshots for people to look at.
-        function test_smallest_window_at_text_scale_one_and_two() {
-            for (const scale of [1, 2]) {
-                AppStyle.textScale = scale
-                openPage(scale === 2)
-                verify(item("sourceGrid").height >= 160, "grid " + item("sourceGrid").height)
-                tap("v3_qa_select_screen_source_name_Screen 1")
-                tryVerify(() => findChild(item("v3_qa_select_screen_source_name_Screen 1"),
-                                          "sourceThumbnail").status === Image.Ready)
-                wait(100)
-                const path = TestArtifacts.screenshotPath("source_dialog_scale" + scale)
-                if (path !== "")
-                    grabImage(root).save(path)
-                page.destroy()
-                page = null
-                wait(0)
+        function sceneRect(it) { return it.mapToItem(null, 0, 0, it.width, it.height) }
+        function overlaps(a, b) {
+            return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height
+        }
+        function inside(outer, inner) {
+            return inner.x >= outer.x - 0.5 && inner.y >= outer.y - 0.5
+                && inner.x + inner.width <= outer.x + outer.width + 0.5
+                && inner.y + inner.height <= outer.y + outer.height + 0.5
+        }
+
+        function test_layout_at_both_sizes_and_text_scales_data() {
+            return [
+                { tag: "640x480 scale 1", width: 640, height: 480, scale: 1, name: "source_dialog_scale1" },
+                { tag: "640x480 scale 2", width: 640, height: 480, scale: 2, name: "source_dialog_scale2" },
+                { tag: "1024x768 scale 1", width: 1024, height: 768, scale: 1, name: "source_dialog_scale1_1024" },
+                { tag: "1024x768 scale 2", width: 1024, height: 768, scale: 2, name: "source_dialog_scale2_1024" },
+            ]
+        }
+
+        // Cancel and Share stand whole in the window, clear of every scrollbar;
+        // the tabs keep one line; the grid shows at least a whole row of tiles.
+        // Screenshots for people to look at.
+        function test_layout_at_both_sizes_and_text_scales(data) {
+            root.width = data.width
+            root.height = data.height
+            tryCompare(root.Window.window, "width", data.width)
+            tryCompare(root.Window.window, "height", data.height)
+            AppStyle.textScale = data.scale
+            const dialog = openPage(data.scale === 2)
+            tap("v3_qa_select_screen_source_name_Screen 1")
+            tryVerify(() => findChild(item("v3_qa_select_screen_source_name_Screen 1"),
+                                      "sourceThumbnail").status === Image.Ready)
+            // Where the part above the buttons scrolls, it scrolls to the grid,
+            // whose first row of tiles then shows whole.
+            const scroller = item("sourceDialogScroller")
+            const grid = item("sourceGrid")
+            scroller.contentY = Math.min(scroller.contentHeight - scroller.height,
+                                         grid.parent.mapToItem(scroller.contentItem, 0, 0).y)
+            wait(100)
+            const path = TestArtifacts.screenshotPath(data.name)
+            if (path !== "")
+                grabImage(root).save(path)
+
+            const inWindow = Qt.rect(0, 0, data.width, data.height)
+            const bars = [item("sourceDialogScroller").ScrollBar.vertical,
+                          item("sourceGrid").ScrollBar.vertical]
+            for (const name of ["v3_qa_select_screen_cancel", "v3_qa_select_screen_share"]) {
+                const button = sceneRect(item(name))
+                verify(inside(inWindow, button), name + " " + JSON.stringify(button))
+                verify(inside(sceneRect(dialog.contentItem), button), name)
+                for (const bar of bars) {
+                    if (bar.visible && bar.size < 1)
+                        verify(!overlaps(sceneRect(bar), button), name + " under a scrollbar")
+                }
             }
+            verify(!overlaps(sceneRect(item("v3_qa_select_screen_cancel")),
+                             sceneRect(item("v3_qa_select_screen_share"))))
+            const tabs = ["v3_qa_select_screen_entire", "v3_qa_select_screen_window", "v3_qa_select_screen_extension"]
+                .map(name => sceneRect(item(name)))
+            for (const tab of tabs)
+                compare(tab.y, tabs[0].y)
+            verify(inside(sceneRect(item("sourceTabBar").parent), tabs[2]), JSON.stringify(tabs[2]))
+            verify(grid.height >= grid.cellHeight, "grid " + grid.height + " row " + grid.cellHeight)
+            const tile = sceneRect(item("v3_qa_select_screen_source_name_Screen 1"))
+            verify(inside(sceneRect(grid), tile), JSON.stringify(tile))
+            verify(inside(sceneRect(scroller), tile), JSON.stringify(tile))
         }
     }
 }

@@ -114,7 +114,10 @@ Item {
         function test_eula_view_arrow_keys_scroll_and_pass_on_at_the_ends() {
             const holder = createTemporaryObject(eulaViewComponent, root)
             const view = holder.view
+            const ring = findChild(view, "focusRing")
+            compare(ring.border.color, Qt.color("transparent"))
             view.forceActiveFocus()
+            compare(ring.border.color, AppStyle.focusRing)
             keyClick(Qt.Key_Up)                 // at the top: passed on
             compare(holder.passedOn, 1)
             keyClick(Qt.Key_Down)               // press and release each scroll 100

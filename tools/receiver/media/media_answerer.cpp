@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QDebug>
 
 #include <gst/gst.h>
@@ -10,6 +11,7 @@
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -378,9 +380,20 @@ void MediaAnswerer::onOffer(const std::string &sdp)
 void MediaAnswerer::handlePresentSignal(const Json &data)
 {
     const std::string type = data.value("type", std::string());
+    const auto session = data.find("sessionId");
+    const std::string sessionId = session != data.end() && session->is_string() ? session->get<std::string>() : "";
     if (type == "offer" && data.contains("sdp") && data["sdp"].is_string()) {
+        // The offer of another session: that session is over, this one
+        // starts on a pipeline of its own.
+        if (m_engine->pipeline && sessionId != m_sessionId) {
+            m_engine->release();
+            m_engine = std::make_shared<Engine>();
+            m_engine->owner = this;
+            m_openChannels.clear();
+        }
+        m_sessionId = sessionId;
         onOffer(data["sdp"].get<std::string>());
-    } else if (type == "candidate" && m_engine->webrtc) {
+    } else if (type == "candidate" && m_engine->webrtc && sessionId == m_sessionId) {
         const auto candidate = data.find("candidate");
         const auto mline = data.find("sdpMLineIndex");
         if (candidate == data.end() || !candidate->is_string() || mline == data.end() || !mline->is_number_integer())
@@ -390,19 +403,59 @@ void MediaAnswerer::handlePresentSignal(const Json &data)
     }
 }
 
-bool MediaAnswerer::sendControl(const Json &envelope)
+bool MediaAnswerer::sendOnChannel(const char *wantedLabel, const QByteArray *binary, const std::string *text)
 {
     std::lock_guard<std::mutex> lock(m_engine->channelsLock);
     for (auto *channel : m_engine->channels) {
         gchar *label = nullptr;
         GstWebRTCDataChannelState state;
         g_object_get(channel, "label", &label, "ready-state", &state, nullptr);
-        const bool control = g_strcmp0(label, "pc-dc-control") == 0;
+        const bool wanted = g_strcmp0(label, wantedLabel) == 0;
         g_free(label);
-        if (control && state == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
-            return gst_webrtc_data_channel_send_string_full(channel, envelope.dump().c_str(), nullptr);
+        if (!wanted || state != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
+            continue;
+        if (text)
+            return gst_webrtc_data_channel_send_string_full(channel, text->c_str(), nullptr);
+        GBytes *bytes = g_bytes_new(binary->constData(), gsize(binary->size()));
+        const bool sent = gst_webrtc_data_channel_send_data_full(channel, bytes, nullptr);
+        g_bytes_unref(bytes);
+        return sent;
     }
     return false;
+}
+
+bool MediaAnswerer::sendControl(const Json &envelope)
+{
+    const std::string text = envelope.dump();
+    return sendOnChannel("pc-dc-control", nullptr, &text);
+}
+
+bool MediaAnswerer::sendTouch(const QByteArray &message)
+{
+    return sendOnChannel("pc-dc", &message, nullptr);
+}
+
+void MediaAnswerer::sendDrag(TouchPoint from, TouchPoint to, int moves, int intervalMs)
+{
+    moves = std::max(1, moves);
+    QList<QByteArray> script{touchEventMessage(TouchType::start, {from})};
+    for (int i = 1; i <= moves; ++i) {
+        const float t = float(i) / float(moves);
+        script << touchEventMessage(TouchType::move,
+                                    {{from.id, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}});
+    }
+    // The finger rests on the last position a moment before it lifts, so
+    // that the sender's smoothed path settles there.
+    for (int i = 0; i < 20; ++i)
+        script << touchEventMessage(TouchType::move, {to});
+    script << touchEventMessage(TouchType::end, {to});
+    for (int i = 0; i < script.size(); ++i) {
+        QTimer::singleShot(i * intervalMs, this, [this, message = script[i], last = i == script.size() - 1] {
+            sendTouch(message);
+            if (last)
+                Q_EMIT dragSent();
+        });
+    }
 }
 
 bool MediaAnswerer::sendChangeQuality(const QString &sessionId, int width, int height, int frameRate,
@@ -430,5 +483,32 @@ void MediaAnswerer::setNetworkDropped(bool dropped)
 int MediaAnswerer::framesDecoded() const { return m_engine->frames; }
 QSize MediaAnswerer::frameSize() const { return QSize(m_engine->width, m_engine->height); }
 int MediaAnswerer::audioBuffers() const { return m_engine->audio; }
+
+bool MediaAnswerer::canShowVideo(QString *why)
+{
+    // Without a display the video sinks' probing can crash (the frame-buffer
+    // sink), so that case is told apart first.
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty()) {
+        if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            return true; // the sink finds the compositor itself
+        *why = QStringLiteral("there is no display (DISPLAY is not set)");
+        return false;
+    }
+    gst_init(nullptr, nullptr);
+    // An X video sink opens the display when it gets ready.
+    GstElement *sink = gst_element_factory_make("ximagesink", nullptr);
+    if (!sink) {
+        *why = QStringLiteral("GStreamer has no ximagesink (gstreamer1.0-x)");
+        return false;
+    }
+    gst_object_ref_sink(sink);
+    const bool usable = gst_element_set_state(sink, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE;
+    gst_element_set_state(sink, GST_STATE_NULL);
+    gst_object_unref(sink);
+    if (!usable)
+        *why = QStringLiteral("the display %1 cannot be opened").arg(QString::fromLocal8Bit(display));
+    return usable;
+}
 
 } // namespace quorvel::receiver

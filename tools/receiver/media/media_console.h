@@ -4,6 +4,11 @@
 //                                             size, offers, open data channels
 //   media-quality <sessionId> <w> <h> <fps>   "change-present-quality" on pc-dc-control
 //   media-stop <sessionId> [code]             "stop-present" on pc-dc-control
+//   touch <start|move|end|cancel> <id>:<x>,<y> [<id>:<x>,<y> ...]
+//                                             one touch event on pc-dc, x and y
+//                                             fractions of the shared screen
+//   key <usbKeycode> <down|up>                one key event on pc-dc
+//   drag <x0> <y0> <x1> <y1> [moves]          a scripted one-finger drag (id 1)
 // Text the sender sends on "pc-dc-control" is printed as "media control <text>".
 
 #include <QStringList>

@@ -1,7 +1,7 @@
-#include "media/media_hook.h"
+#include "receiver/media/media_hook.h"
 
-#include "control_server.h"
-#include "media/media_answerer.h"
+#include "receiver/control_server.h"
+#include "receiver/media/media_answerer.h"
 
 #include <memory>
 #include <optional>

@@ -4,7 +4,8 @@ import Quorvel
 
 // The display-code and password fields of the main page. Every accepted edit
 // sends a report {isValid, fromSavedList, displayCode, password}; Enter in the
-// password field submits. A tap on the code field offers the saved codes.
+// password field submits. A tap on the code field, or Down in it, offers the
+// saved codes.
 Column {
     id: root
 
@@ -90,11 +91,16 @@ Column {
     }
 
     function showSavedCodes() {
-        const codes = displayCodeStore ? displayCodeStore.loadAllCodes() : null
-        if (savedCodes.opened || !codes || codes.length === 0)
+        if (savedCodes.opened || savedCodes.count === 0)
             return
-        savedCodes.codes = codes.slice().reverse()
         savedCodes.open()
+    }
+
+    // The list belongs to the code field: it closes once the focus is
+    // neither in the field nor in the list (its remove buttons).
+    function closeSavedCodesWithoutFocus() {
+        if (!codeField.field.activeFocus && !savedCodes.activeFocus)
+            savedCodes.close()
     }
 
     function pickSavedCode(code) {
@@ -110,7 +116,6 @@ Column {
     function removeSavedCode(code) {
         if (displayCodeStore)
             displayCodeStore.remove(code)
-        savedCodes.codes = savedCodes.codes.filter(c => c !== code)
         savedCodes.close()
     }
 
@@ -125,19 +130,27 @@ Column {
         onChanged: root.onCodeEdited()
         onSubmitted: passwordField.field.forceActiveFocus()
         onTapped: root.showSavedCodes()
+        onKeyPressed: (event) => savedCodes.handleKey(event)
 
         Connections {
             target: codeField.field
             function onActiveFocusChanged() {
                 if (codeField.field.activeFocus)
                     codeField.field.selectAll()
+                else
+                    Qt.callLater(root.closeSavedCodesWithoutFocus)
             }
         }
+    }
 
-        SavedCodesPopup {
-            id: savedCodes
-            onPicked: (code) => root.pickSavedCode(code)
-            onRemoved: (code) => root.removeSavedCode(code)
+    SavedCodesPopup {
+        id: savedCodes
+        model: root.displayCodeStore ? root.displayCodeStore.codes : null
+        onPicked: (code) => root.pickSavedCode(code)
+        onRemoved: (code) => root.removeSavedCode(code)
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                Qt.callLater(root.closeSavedCodesWithoutFocus)
         }
     }
 

@@ -3,9 +3,9 @@ import QtQuick.Controls.Basic
 import Quorvel
 
 // The idle page: display code and password, Next, the device-list entry. It
-// shows what the presentation controller reports once each (a connect error
-// under its field, the status dialogs, the end-of-share toast) and takes app
-// links while it is shown.
+// shows a failed connect under its field (the status dialogs and the
+// end-of-share toast are PresentationNotices', which outlives this page) and
+// takes app links while it is shown.
 FocusScope {
     id: page
 
@@ -17,19 +17,10 @@ FocusScope {
     property var eventTracker: EventTracker
     property var appLinks: AppLinkSource
 
-    property string demoDisplayCode: "58213946702"
-    property string demoPassword: "4729"
-
     property bool inputsValid: false
     property string displayCode: ""
     property string password: ""
     property bool codeFromSavedList: false
-    property bool sessionFullDialogOpen: false
-    property bool screenFullDialogOpen: false
-    property bool moderatorExitedDialogOpen: false
-    property bool moderatorOnDialogOpen: false
-    // The status dialogs shown now, oldest first.
-    property var statusDialogs: []
     // A connect started here (Next or a link) has not reported back yet.
     property bool connectInFlight: false
 
@@ -71,11 +62,8 @@ FocusScope {
         if (connectInFlight)
             return
         presentController.presentEnd(false)
-        if (displayCode === demoDisplayCode && password === demoPassword) {
-            sharingStateModel.demoMode = true
-            sharingStateModel.toDemoSelectRole()
+        if (sharingStateModel.startDemoFor(displayCode, password))
             return
-        }
         connectInFlight = true
         presentController.connect(displayCode, password)
     }
@@ -104,109 +92,18 @@ FocusScope {
         presentController.connect(code, linkPassword)
     }
 
-    // Runs once after the page has been built or rebuilt.
-    function schedulePostFrame() {
-        Qt.callLater(page.onPostFrame)
-    }
-
-    function onPostFrame() {
-        const pc = presentController
-        if (!pc)
-            return
-        if (pc.connectError !== undefined && pc.connectError !== "") {
-            codeInputs.showConnectError(pc.connectError)
-            nextButton.setEnabled(false)
-            nextButton.setBusy(false)
-            connectInFlight = false
-            pc.clearConnectError()
-        }
-        if (pc.sessionFull && !sessionFullDialogOpen) {
-            pc.sessionFull = false
-            showStatusDialog("sessionFull")
-        }
-        if (pc.screenFull && !screenFullDialogOpen) {
-            pc.screenFull = false
-            showStatusDialog("screenFull")
-        }
-        if (pc.moderatorExited && !moderatorExitedDialogOpen) {
-            pc.moderatorExited = false
-            showStatusDialog("moderatorExited")
-        }
-        if (pc.joinedBeforeModerator && !moderatorOnDialogOpen) {
-            pc.joinedBeforeModerator = false
-            showStatusDialog("moderatorOn")
-        }
-        if (pc.remoteScreenBusy) {
-            pc.remoteScreenBusy = false
-            showStatusDialog("remoteScreenBusy")
-        }
-        if (pc.totalSharingTime !== undefined && pc.totalSharingTime !== "") {
-            const value = pc.totalSharingTime
-            ToastCenter.showShareEndedToast(Texts.v3_present_end_information, value)
-            Announcer.announce(Texts.fill(Texts.v3_present_end_information, value))
-            pc.totalSharingTime = ""
-        }
-    }
-
-    readonly property var dialogTexts: ({
-        "sessionFull": [Texts.v3_present_session_full, Texts.v3_present_session_full_description,
-                        Texts.v3_present_session_full_action, "sessionFullDialogOpen"],
-        "screenFull": [Texts.v3_present_screen_full, Texts.v3_present_screen_full_description,
-                       Texts.v3_present_screen_full_action, "screenFullDialogOpen"],
-        "moderatorExited": [Texts.v3_present_moderator_exited, Texts.v3_present_moderator_exited_description,
-                            Texts.v3_present_moderator_exited_action, "moderatorExitedDialogOpen"],
-        "moderatorOn": [Texts.v3_present_joined_before_moderator_on,
-                        Texts.v3_present_joined_before_moderator_on_description,
-                        Texts.v3_present_joined_before_moderator_on_action, "moderatorOnDialogOpen"],
-        "remoteScreenBusy": [Texts.v3_receiver_remote_screen_busy_title,
-                             Texts.v3_receiver_remote_screen_busy_description,
-                             Texts.v3_receiver_remote_screen_busy_action, ""],
-    })
-
-    function showStatusDialog(kind) {
-        const texts = dialogTexts[kind]
-        const openFlag = texts[3]
-        if (openFlag !== "")
-            page[openFlag] = true
-        const dialog = statusDialogComponent.createObject(page, {
-            "objectName": "statusDialog_" + kind,
-            "titleText": texts[0],
-            "descriptionText": texts[1],
-            "buttonText": texts[2],
-        })
-        dialog.closed.connect(() => {
-            if (!page || !page.nextButton)
-                return // the page is going
-            page.statusDialogs = page.statusDialogs.filter(d => d !== dialog)
-            if (openFlag !== "") {
-                page[openFlag] = false
-            } else {
-                nextButton.setEnabled(false)
-                nextButton.setBusy(false)
-            }
-            dialog.destroy()
-            page.schedulePostFrame()
-        })
-        statusDialogs = statusDialogs.concat([dialog])
-        dialog.open()
-    }
-
-    Component {
-        id: statusDialogComponent
-        StatusDialog {}
+    function onConnectFailed(code) {
+        codeInputs.showConnectError(code)
+        nextButton.setEnabled(false)
+        nextButton.setBusy(false)
+        connectInFlight = false
     }
 
     Connections {
         target: page.presentController
         ignoreUnknownSignals: true
-        function onChanged() { page.schedulePostFrame() }
         function onConnectFinished(opened) { page.connectInFlight = false }
-    }
-
-    Connections {
-        target: page.sharingStateModel
-        ignoreUnknownSignals: true
-        function onChanged() { page.schedulePostFrame() }
+        function onConnectFailed(code) { page.onConnectFailed(code) }
     }
 
     Connections {
@@ -217,19 +114,35 @@ FocusScope {
     Component.onCompleted: {
         eventTracker.setMode("")
         appLinks.subscribe()
-        schedulePostFrame()
     }
     Component.onDestruction: {
         if (appLinks)
             appLinks.unsubscribe()
     }
 
-    // The wallpaper's maker logo sits 24 from the right and 16 from the bottom,
-    // 193 x 60. Where the centred column would run into it (a narrow window),
-    // the page keeps clear of the band it stands in.
-    readonly property real columnHalfWidth: 150 + AppStyle.focusRingWidth
-    readonly property bool columnMeetsMakerLogo: width / 2 + columnHalfWidth > width - 24 - 193
-    readonly property real makerLogoBand: columnMeetsMakerLogo ? 16 + 60 + 4 : 0
+    // Where the centred column would run into the wallpaper's maker logo (a
+    // narrow window), the page keeps clear of the band it stands in.
+    readonly property real makerLogoBand: AppStyle.makerLogoBand(width, 300 + 2 * AppStyle.focusRingWidth)
+
+    // With large text in a small window, the control that takes the keyboard
+    // focus (Next below the fold) is scrolled into view.
+    Connections {
+        target: page.Window.window
+        function onActiveFocusItemChanged() {
+            const focused = page ? page.Window.activeFocusItem : null
+            let up = focused
+            while (up && up !== content)
+                up = up.parent
+            if (!up || !scroller)
+                return
+            const r = focused.mapToItem(content, 0, 0, focused.width, focused.height)
+            if (r.y < scroller.contentY)
+                scroller.contentY = Math.max(0, r.y - 8)
+            else if (r.y + r.height > scroller.contentY + scroller.height)
+                scroller.contentY = Math.min(scroller.contentHeight - scroller.height,
+                                             r.y + r.height + 8 - scroller.height)
+        }
+    }
 
     Flickable {
         id: scroller
@@ -306,13 +219,15 @@ FocusScope {
                             AppText {
                                 id: deviceListLabel
                                 anchors.verticalCenter: parent.verticalCenter
+                                // A long name wraps inside the pill, clear of its round ends.
+                                width: Math.min(implicitWidth, deviceListControl.width - 2 * 10 - 24 - 8)
+                                horizontalAlignment: Text.AlignHCenter
                                 text: Texts.main_device_list
                                 color: "white"
                                 pixelSize: 14
                                 weight: Font.Medium
                                 font.letterSpacing: 0.28
                                 lineHeight: 1.2
-                                wrapMode: Text.NoWrap
                             }
                         }
                     }

@@ -60,31 +60,19 @@ bool codeHasOnlyDigitsAndSpaces(const QString &text)
                        [](QChar c) { return isAsciiDigit(c) || c.isSpace(); });
 }
 
+bool passwordHasOnlyDigits(const QString &password)
+{
+    return std::all_of(password.cbegin(), password.cend(), isAsciiDigit);
+}
+
 bool isPasswordComplete(const QString &password)
 {
-    return password.size() == 4 && std::all_of(password.cbegin(), password.cend(), isAsciiDigit);
+    return password.size() == 4 && passwordHasOnlyDigits(password);
 }
 
 bool areCodeInputsValid(const QString &codeText, const QString &password)
 {
     return codeText.size() >= 8 && codeHasOnlyDigitsAndSpaces(codeText) && isPasswordComplete(password);
-}
-
-QVariantMap CodeInputRules::format(const QString &oldText, const QString &newText, int newCaret,
-                                   bool newComposing) const
-{
-    CodeEdit edit;
-    edit.oldText = oldText;
-    edit.newText = newText;
-    edit.newCaret = newCaret;
-    edit.newComposing = newComposing;
-    const FormattedCode formatted = formatDisplayCode(edit);
-    return {{QStringLiteral("text"), formatted.text}, {QStringLiteral("caret"), formatted.caret}};
-}
-
-bool CodeInputRules::passwordAccepted(const QString &password) const
-{
-    return std::all_of(password.cbegin(), password.cend(), isAsciiDigit);
 }
 
 } // namespace quorvel

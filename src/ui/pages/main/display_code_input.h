@@ -4,10 +4,7 @@
 // code has at least 8 characters (spaces included) of digits and spaces and the
 // password is exactly four digits.
 
-#include <QObject>
 #include <QString>
-#include <QVariantMap>
-#include <QtQml/qqmlregistration.h>
 
 namespace quorvel {
 
@@ -34,31 +31,9 @@ struct CodeEdit {
 FormattedCode formatDisplayCode(const CodeEdit &edit);
 
 bool codeHasOnlyDigitsAndSpaces(const QString &text);
-bool isPasswordComplete(const QString &password); // exactly four digits 0-9
+bool passwordHasOnlyDigits(const QString &password); // digits 0-9 only, any length
+bool isPasswordComplete(const QString &password);   // exactly four digits 0-9
 bool areCodeInputsValid(const QString &codeText, const QString &password);
 QString codeWithoutSpaces(const QString &text);
-
-// The rules for QML.
-class CodeInputRules : public QObject
-{
-    Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
-
-public:
-    explicit CodeInputRules(QObject *parent = nullptr) : QObject(parent) {}
-
-    Q_INVOKABLE QString group(const QString &text) const { return groupDisplayCode(text); }
-    // {text, caret}
-    Q_INVOKABLE QVariantMap format(const QString &oldText, const QString &newText, int newCaret,
-                                   bool newComposing = false) const;
-    Q_INVOKABLE bool codeAccepted(const QString &text) const { return codeHasOnlyDigitsAndSpaces(text); }
-    Q_INVOKABLE bool passwordAccepted(const QString &password) const;
-    Q_INVOKABLE bool valid(const QString &codeText, const QString &password) const
-    {
-        return areCodeInputsValid(codeText, password);
-    }
-    Q_INVOKABLE QString stripSpaces(const QString &text) const { return codeWithoutSpaces(text); }
-};
 
 } // namespace quorvel

@@ -1,6 +1,6 @@
 #include "ui/pages/role/overlay_notes.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 #include <QPointer>
 #include <QQmlComponent>

@@ -1,6 +1,6 @@
 #include "ui/pages/role/role_step_rules.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 
 namespace quorvel {
 

@@ -1,7 +1,5 @@
 #include "ui/pages/sharing/sharing_hit_areas.h"
 
-#include "media/capture/desktop_source_list.h"
-
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QScreen>
@@ -37,7 +35,7 @@ std::optional<QRect> hitAreaOnSharedScreen(const QRectF &item, const ScreenPlace
     return area;
 }
 
-std::optional<QRect> itemHitArea(const QQuickItem *item, int sharedScreenIndex)
+std::optional<QRect> itemHitArea(const QQuickItem *item, const std::optional<QRect> &sharedScreen)
 {
     if (!item || !item->window())
         return std::nullopt;
@@ -46,8 +44,7 @@ std::optional<QRect> itemHitArea(const QQuickItem *item, int sharedScreenIndex)
         return std::nullopt;
     const QPointF globalTopLeft = item->mapToGlobal(QPointF(0, 0));
     const ScreenPlacement placement{screen->geometry(), screen->devicePixelRatio()};
-    return hitAreaOnSharedScreen(QRectF(globalTopLeft, item->size()), placement,
-                                 screenGeometry(sharedScreenIndex));
+    return hitAreaOnSharedScreen(QRectF(globalTopLeft, item->size()), placement, sharedScreen);
 }
 
 } // namespace quorvel

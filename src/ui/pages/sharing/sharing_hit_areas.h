@@ -35,8 +35,8 @@ struct ScreenPlacement {
 std::optional<QRect> hitAreaOnSharedScreen(const QRectF &item, const ScreenPlacement &windowScreen,
                                            const std::optional<QRect> &sharedScreen);
 
-// The same for a live item of a shown window; `sharedScreenIndex` numbers
-// screens as the source list does. None without a window or screen.
-std::optional<QRect> itemHitArea(const QQuickItem *item, int sharedScreenIndex);
+// The same for a live item of a shown window; `sharedScreen` as above. None
+// without a window or screen.
+std::optional<QRect> itemHitArea(const QQuickItem *item, const std::optional<QRect> &sharedScreen);
 
 } // namespace quorvel

@@ -9,9 +9,10 @@ namespace quorvel {
 
 QString SharingPageRules::statsText(const QVariantMap &sample) const { return outboundStatsText(sample); }
 
-QRect SharingPageRules::screenRect(QQuickItem *item, int sharedScreenIndex) const
+QRect SharingPageRules::screenRect(QQuickItem *item, const QRect &sharedScreen) const
 {
-    return itemHitArea(item, sharedScreenIndex).value_or(QRect());
+    return itemHitArea(item, sharedScreen.isEmpty() ? std::nullopt : std::optional<QRect>(sharedScreen))
+        .value_or(QRect());
 }
 
 } // namespace quorvel

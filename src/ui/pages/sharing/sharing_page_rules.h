@@ -21,9 +21,10 @@ public:
     explicit SharingPageRules(QObject *parent = nullptr) : QObject(parent) {}
 
     Q_INVOKABLE QString statsText(const QVariantMap &sample) const;
-    // The item's box in physical pixels of the shared screen; an empty
-    // rectangle when it cannot be placed there.
-    Q_INVOKABLE QRect screenRect(QQuickItem *item, int sharedScreenIndex) const;
+    // The item's box in physical pixels of the shared screen, whose desktop
+    // rectangle is given (Media.screenGeometry; empty: the window's screen);
+    // an empty rectangle when it cannot be placed there.
+    Q_INVOKABLE QRect screenRect(QQuickItem *item, const QRect &sharedScreen) const;
 };
 
 } // namespace quorvel

@@ -12,7 +12,7 @@ Popup {
     id: dialog
 
     // The app-wide objects; tests put fakes in their place.
-    property var sources: DesktopSources
+    property var sources: Media.sources
     property var selectionModel: ScreenSelectionModel
     property var presentController: PresentController
     property var eventTracker: EventTracker
@@ -36,6 +36,16 @@ Popup {
         dialog.close()
     }
 
+    // Closed by the way back to the home route: the presentation has ended
+    // already, so the dialog reports nothing.
+    function dismiss() {
+        if (ended)
+            return
+        ended = true
+        dialogState.cancel()
+        dialog.close()
+    }
+
     objectName: "screenSourceDialog"
     parent: T.Overlay.overlay
     anchors.centerIn: parent
@@ -46,6 +56,9 @@ Popup {
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
     topPadding: 16
+    // The right padding less the scrollbar's gutter, which the content keeps.
+    readonly property real scrollGutter: 12
+    rightPadding: 24 - scrollGutter
 
     // Escape or a click outside: no choice.
     onClosed: {
@@ -58,6 +71,7 @@ Popup {
         sources: dialog.sources
         selectionModel: dialog.selectionModel
         audioDriverMissing: dialog.audioDriverMissing
+        channelReconnectState: dialog.presentController ? dialog.presentController.reconnectState : "idle"
         onChosen: (choice, target) => {
             dialog.eventTracker.track("click_share_type", "session", {}, target)
             dialog.end(choice)
@@ -70,314 +84,346 @@ Popup {
         }
     }
 
-    Component.onCompleted: dialogState.start()
+    Component.onCompleted: {
+        NavigationService.trackDialog(dialog)
+        dialogState.start()
+    }
 
     background: Rectangle {
         color: "white"
         radius: 24
     }
 
-    // With large text in a small window the content scrolls; the grid keeps
-    // room for a row of tiles.
-    contentItem: Flickable {
-        id: scroller
-        objectName: "sourceDialogScroller"
-        clip: true
-        contentWidth: width
-        contentHeight: Math.max(height, content.implicitHeight)
-        boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: GreyScrollbar {}
+    // Cancel and Share stand below the rest at every size. Above them the grid
+    // takes the room there is and scrolls its tiles; with large text in a small
+    // window, where not even a row of tiles fits, the part above the buttons
+    // scrolls too, its scrollbar beside the content rather than over it.
+    contentItem: ColumnLayout {
+        spacing: 0
 
-        ColumnLayout {
-            id: content
-            width: scroller.width
-            height: scroller.contentHeight
-            spacing: 0
+        Flickable {
+            id: scroller
+            objectName: "sourceDialogScroller"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            clip: true
+            contentWidth: width
+            contentHeight: Math.max(height, content.implicitHeight)
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: GreyScrollbar {}
 
-            // Header: title, subtitle, close icon.
-            RowLayout {
-                Layout.fillWidth: true
-                spacing: 8
+            ColumnLayout {
+                id: content
+                    // The scrollbar runs in a gutter of its own.
+                width: scroller.width - dialog.scrollGutter
+                height: scroller.contentHeight
+                spacing: 0
 
-                ColumnLayout {
+                // Header: title, subtitle, close icon.
+                RowLayout {
                     Layout.fillWidth: true
-                    Layout.topMargin: 8
                     spacing: 8
 
-                    AppText {
-                        objectName: "sourceDialogTitle"
+                    ColumnLayout {
                         Layout.fillWidth: true
-                        text: Texts.present_role_cast_screen
-                        pixelSize: 24
-                        weight: Font.Bold
-                    }
-                    AppText {
-                        objectName: "sourceDialogSubtitle"
-                        Layout.fillWidth: true
-                        text: Texts.fill(Texts.v3_present_select_screen_subtitle,
-                                         dialogState.shortName(dialog.receiverName))
-                        pixelSize: 14
-                        color: AppStyle.secondaryText
-                    }
-                }
+                        Layout.topMargin: 8
+                        spacing: 8
 
-                FocusRingButton {
-                    Layout.alignment: Qt.AlignTop
-                    automationId: "v3_qa_select_screen_close"
-                    semanticLabel: Texts.v3_lbl_select_screen_close
-
-                    ToolButton {
-                        anchors.fill: parent
-                        implicitWidth: 48
-                        implicitHeight: 48
-                        focusPolicy: Qt.StrongFocus
-                        Accessible.ignored: true
-                        onClicked: dialogState.cancel()
-                        Keys.onReturnPressed: dialogState.cancel()
-                        Keys.onEnterPressed: dialogState.cancel()
-                        background: Item {}
-                        contentItem: Item {
-                            Image {
-                                anchors.centerIn: parent
-                                width: 20
-                                height: 20
-                                sourceSize: Qt.size(40, 40)
-                                source: "qrc:/assets/images/ic_close.svg"
-                                Accessible.ignored: true
-                            }
+                        AppText {
+                            objectName: "sourceDialogTitle"
+                            Layout.fillWidth: true
+                            text: Texts.present_role_cast_screen
+                            pixelSize: 24
+                            weight: Font.Bold
+                        }
+                        AppText {
+                            objectName: "sourceDialogSubtitle"
+                            Layout.fillWidth: true
+                            text: Texts.fill(Texts.v3_present_select_screen_subtitle,
+                                             dialogState.shortName(dialog.receiverName))
+                            pixelSize: 14
+                            color: AppStyle.secondaryText
                         }
                     }
-                }
-            }
 
-            Item { Layout.preferredHeight: 15 }
+                    FocusRingButton {
+                        Layout.alignment: Qt.AlignTop
+                        automationId: "v3_qa_select_screen_close"
+                        semanticLabel: Texts.v3_lbl_select_screen_close
 
-            // Tabs.
-            Flow {
-                id: tabBar
-                objectName: "sourceTabBar"
-                Layout.fillWidth: true
-                spacing: 8
-
-                Repeater {
-                    model: [
-                        { text: Texts.present_select_screen_entire, id: "v3_qa_select_screen_entire" },
-                        { text: Texts.present_select_screen_window, id: "v3_qa_select_screen_window" },
-                        { text: Texts.v3_present_select_screen_extension, id: "v3_qa_select_screen_extension" },
-                    ]
-
-                    delegate: FocusRingButton {
-                        id: tab
-                        required property var modelData
-                        required property int index
-                        readonly property bool current: dialogState.currentTab === index
-                        readonly property bool available: index !== 2 || dialog.virtualDisplaySupported
-
-                        automationId: modelData.id
-                        semanticLabel: modelData.text
-                        Accessible.role: Accessible.PageTab
-                        Accessible.checked: current
-
-                        Button {
+                        ToolButton {
                             anchors.fill: parent
+                            implicitWidth: 48
+                            implicitHeight: 48
                             focusPolicy: Qt.StrongFocus
-                            focus: tab.current
-                            leftPadding: 12
-                            rightPadding: 12
-                            topPadding: 8
-                            bottomPadding: 10
                             Accessible.ignored: true
-                            onClicked: dialogState.selectTab(tab.index)
-                            Keys.onReturnPressed: dialogState.selectTab(tab.index)
-                            Keys.onEnterPressed: dialogState.selectTab(tab.index)
-
-                            background: Item {
-                                Rectangle {
-                                    objectName: "tabIndicator"
-                                    anchors.left: parent.left
-                                    anchors.right: parent.right
-                                    anchors.bottom: parent.bottom
-                                    height: 2
-                                    color: "#3C5AAA"
-                                    visible: tab.current
-                                }
-                            }
-
-                            contentItem: Row {
-                                spacing: 4
-                                AppText {
-                                    objectName: "tabLabel"
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    text: tab.modelData.text
-                                    pixelSize: 16
-                                    wrapMode: Text.NoWrap
-                                    color: tab.current ? "#5D80ED" : (tab.available ? "#2A2A2A" : "#B2B2B2")
-                                }
-                                Rectangle {
-                                    anchors.verticalCenter: parent.verticalCenter
-                                    width: 6
-                                    height: 6
-                                    radius: 3
-                                    color: "#636D8A"
+                            onClicked: dialogState.cancel()
+                            Keys.onReturnPressed: dialogState.cancel()
+                            Keys.onEnterPressed: dialogState.cancel()
+                            background: Item {}
+                            contentItem: Item {
+                                Image {
+                                    anchors.centerIn: parent
+                                    width: 20
+                                    height: 20
+                                    sourceSize: Qt.size(40, 40)
+                                    source: "qrc:/assets/images/ic_close.svg"
+                                    Accessible.ignored: true
                                 }
                             }
                         }
                     }
                 }
-            }
 
-            Item { Layout.preferredHeight: 8 }
+                Item { Layout.preferredHeight: 15 }
 
-            // The sources of the open tab.
-            Rectangle {
-                Layout.fillWidth: true
-                Layout.fillHeight: true
-                Layout.preferredHeight: 180
-                Layout.minimumHeight: 180
-                color: "#E9EAF0"
-                clip: true
+                // Tabs.
+                Item {
+                    Layout.fillWidth: true
+                    implicitHeight: tabBar.implicitHeight
 
-                GridView {
-                    id: grid
-                    objectName: "sourceGrid"
-                    anchors.fill: parent
-                    anchors.margins: 8
-                    model: dialog.sources
-                    cellWidth: Math.floor(width / 3)
-                    cellHeight: Math.floor(cellWidth / 1.39)
-                    boundsBehavior: Flickable.StopAtBounds
-                    keyNavigationEnabled: false
-                    ScrollBar.vertical: GreyScrollbar {}
+                    RowLayout {
+                        id: tabBar
+                        objectName: "sourceTabBar"
+                        spacing: 8
+                        // The three tabs share one line: where their labels
+                        // are too wide for it, all are drawn smaller alike.
+                        readonly property real tabExtras: 3 * (12 + 12 + 4 + 6 + 2 * AppStyle.focusRingWidth)
+                                                          + 2 * spacing
+                        readonly property real labelsWidth: metrics0.advanceWidth + metrics1.advanceWidth
+                                                            + metrics2.advanceWidth
+                        readonly property real fit: parent.width <= 0 || labelsWidth <= 0 ? 1
+                            : Math.min(1, Math.max(0.5, (parent.width - tabExtras) / labelsWidth))
 
-                    delegate: Item {
-                        required property string sourceId
-                        required property string name
-                        required property string thumbnail
-                        width: grid.cellWidth
-                        height: grid.cellHeight
+                        TextMetrics { id: metrics0; font.family: AppStyle.fontFamily; font.pixelSize: AppStyle.scaled(16); text: Texts.present_select_screen_entire }
+                        TextMetrics { id: metrics1; font.family: AppStyle.fontFamily; font.pixelSize: AppStyle.scaled(16); text: Texts.present_select_screen_window }
+                        TextMetrics { id: metrics2; font.family: AppStyle.fontFamily; font.pixelSize: AppStyle.scaled(16); text: Texts.v3_present_select_screen_extension }
 
-                        ScreenSourceTile {
-                            anchors.fill: parent
-                            sourceId: parent.sourceId
-                            shownName: dialogState.shortName(parent.name)
-                            thumbnail: parent.thumbnail
-                            selected: parent.sourceId === dialogState.selectedSourceId
-                            onTapped: (id) => dialogState.selectSource(id)
+                        Repeater {
+                            model: [
+                                { text: Texts.present_select_screen_entire, id: "v3_qa_select_screen_entire" },
+                                { text: Texts.present_select_screen_window, id: "v3_qa_select_screen_window" },
+                                { text: Texts.v3_present_select_screen_extension, id: "v3_qa_select_screen_extension" },
+                            ]
+
+                            delegate: FocusRingButton {
+                                id: tab
+                                required property var modelData
+                                required property int index
+                                readonly property bool current: dialogState.currentTab === index
+                                readonly property bool available: index !== 2 || dialog.virtualDisplaySupported
+
+                                automationId: modelData.id
+                                semanticLabel: modelData.text
+                                Accessible.role: Accessible.PageTab
+                                Accessible.checked: current
+
+                                Button {
+                                    anchors.fill: parent
+                                    focusPolicy: Qt.StrongFocus
+                                    focus: tab.current
+                                    leftPadding: 12
+                                    rightPadding: 12
+                                    topPadding: 8
+                                    bottomPadding: 10
+                                    Accessible.ignored: true
+                                    onClicked: dialogState.selectTab(tab.index)
+                                    Keys.onReturnPressed: dialogState.selectTab(tab.index)
+                                    Keys.onEnterPressed: dialogState.selectTab(tab.index)
+
+                                    background: Item {
+                                        Rectangle {
+                                            objectName: "tabIndicator"
+                                            anchors.left: parent.left
+                                            anchors.right: parent.right
+                                            anchors.bottom: parent.bottom
+                                            height: 2
+                                            color: "#3C5AAA"
+                                            visible: tab.current
+                                        }
+                                    }
+
+                                    contentItem: Row {
+                                        spacing: 4
+                                        AppText {
+                                            objectName: "tabLabel"
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            text: tab.modelData.text
+                                            font.pixelSize: Math.floor(AppStyle.scaled(16) * tabBar.fit)
+                                            wrapMode: Text.NoWrap
+                                            color: tab.current ? "#5D80ED" : (tab.available ? "#2A2A2A" : "#B2B2B2")
+                                        }
+                                        Rectangle {
+                                            anchors.verticalCenter: parent.verticalCenter
+                                            width: 6
+                                            height: 6
+                                            radius: 3
+                                            color: "#636D8A"
+                                        }
+                                    }
+                                }
+                            }
                         }
                     }
                 }
-            }
 
-            Item { Layout.preferredHeight: 10 }
+                Item { Layout.preferredHeight: 8 }
 
-            // Sound, then Cancel and Share.
-            RowLayout {
-                objectName: "audioRow"
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, audioText.implicitHeight)
-                visible: dialogState.audioRowVisible
-                spacing: 8
+                // The sources of the open tab.
+                Rectangle {
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    Layout.preferredHeight: 180
+                    // At least one whole row of tiles.
+                    Layout.minimumHeight: Math.max(180, grid.cellHeight + 16)
+                    color: "#E9EAF0"
+                    clip: true
 
-                FocusRingButton {
-                    id: audioCheck
-                    automationId: "v3_qa_select_screen_audio"
-                    semanticLabel: Texts.v3_lbl_select_screen_audio
-                    Accessible.role: Accessible.CheckBox
-                    Accessible.checkable: true
-                    Accessible.checked: dialogState.shareAudio
-
-                    CheckBox {
-                        id: audioBox
+                    GridView {
+                        id: grid
+                        objectName: "sourceGrid"
                         anchors.fill: parent
-                        padding: 2
-                        focusPolicy: Qt.StrongFocus
-                        enabled: !dialogState.audioDriverMissing
-                        checked: dialogState.shareAudio
-                        Accessible.ignored: true
-                        onToggled: {
-                            dialogState.shareAudio = checked
-                            checked = Qt.binding(() => dialogState.shareAudio)
-                        }
-                        indicator: Rectangle {
-                            x: audioBox.leftPadding
-                            anchors.verticalCenter: parent.verticalCenter
-                            implicitWidth: 20
-                            implicitHeight: 20
-                            radius: 4
-                            color: audioBox.checked ? AppStyle.primary : "white"
-                            border.width: 2
-                            border.color: dialogState.audioDriverMissing ? AppStyle.disabledBackground
-                                                                         : AppStyle.primary
-                            Text {
-                                anchors.centerIn: parent
-                                visible: audioBox.checked
-                                text: "\u2713"
-                                textFormat: Text.PlainText
-                                color: "white"
-                                font.pixelSize: 14
-                                font.bold: true
+                        anchors.margins: 8
+                        model: dialog.sources
+                        cellWidth: Math.floor(width / 3)
+                        cellHeight: Math.floor(cellWidth / 1.39)
+                        boundsBehavior: Flickable.StopAtBounds
+                        keyNavigationEnabled: false
+                        ScrollBar.vertical: GreyScrollbar {}
+
+                        delegate: Item {
+                            required property string sourceId
+                            required property string name
+                            required property string thumbnail
+                            width: grid.cellWidth
+                            height: grid.cellHeight
+
+                            ScreenSourceTile {
+                                anchors.fill: parent
+                                sourceId: parent.sourceId
+                                shownName: dialogState.shortName(parent.name)
+                                thumbnail: parent.thumbnail
+                                selected: parent.sourceId === dialogState.selectedSourceId
+                                onTapped: (id) => dialogState.selectSource(id)
                             }
                         }
                     }
                 }
 
-                AppText {
-                    id: audioText
+                Item { Layout.preferredHeight: 10 }
+
+                // Sound, then Cancel and Share.
+                RowLayout {
+                    objectName: "audioRow"
                     Layout.fillWidth: true
-                    text: Texts.v3_present_select_screen_share_audio
-                    pixelSize: 14
-                    color: dialogState.audioDriverMissing ? AppStyle.disabledBackground : AppStyle.bodyText
+                    Layout.preferredHeight: Math.max(48, audioText.implicitHeight)
+                    visible: dialogState.audioRowVisible
+                    spacing: 8
+
+                    FocusRingButton {
+                        id: audioCheck
+                        automationId: "v3_qa_select_screen_audio"
+                        semanticLabel: Texts.v3_lbl_select_screen_audio
+                        Accessible.role: Accessible.CheckBox
+                        Accessible.checkable: true
+                        Accessible.checked: dialogState.shareAudio
+
+                        CheckBox {
+                            id: audioBox
+                            anchors.fill: parent
+                            padding: 2
+                            focusPolicy: Qt.StrongFocus
+                            enabled: !dialogState.audioDriverMissing
+                            checked: dialogState.shareAudio
+                            Accessible.ignored: true
+                            onToggled: {
+                                dialogState.shareAudio = checked
+                                checked = Qt.binding(() => dialogState.shareAudio)
+                            }
+                            indicator: Rectangle {
+                                x: audioBox.leftPadding
+                                anchors.verticalCenter: parent.verticalCenter
+                                implicitWidth: 20
+                                implicitHeight: 20
+                                radius: 4
+                                color: audioBox.checked ? AppStyle.primary : "white"
+                                border.width: 2
+                                border.color: dialogState.audioDriverMissing ? AppStyle.disabledBackground
+                                                                             : AppStyle.primary
+                                Text {
+                                    anchors.centerIn: parent
+                                    visible: audioBox.checked
+                                    text: "\u2713"
+                                    textFormat: Text.PlainText
+                                    color: "white"
+                                    font.pixelSize: 14
+                                    font.bold: true
+                                }
+                            }
+                        }
+                    }
+
+                    AppText {
+                        id: audioText
+                        Layout.fillWidth: true
+                        text: Texts.v3_present_select_screen_share_audio
+                        pixelSize: 14
+                        color: dialogState.audioDriverMissing ? AppStyle.disabledBackground : AppStyle.bodyText
+                    }
+                }
+
+                RowLayout {
+                    objectName: "audioDriverWarning"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Math.max(48, warningText.implicitHeight)
+                    visible: dialogState.audioRowVisible && dialogState.audioDriverMissing
+                    spacing: 8
+
+                    Image {
+                        Layout.preferredWidth: 16
+                        Layout.preferredHeight: 16
+                        sourceSize: Qt.size(32, 32)
+                        source: "qrc:/assets/images/v3_ic_audio_driver_warning.svg"
+                        Accessible.ignored: true
+                    }
+                    AppText {
+                        id: warningText
+                        Layout.fillWidth: true
+                        text: Texts.v3_present_select_screen_mac_audio_driver
+                        pixelSize: 14
+                        color: "#EC6200"
+                    }
                 }
             }
+        }
 
-            RowLayout {
-                objectName: "audioDriverWarning"
-                Layout.fillWidth: true
-                Layout.preferredHeight: Math.max(48, warningText.implicitHeight)
-                visible: dialogState.audioRowVisible && dialogState.audioDriverMissing
-                spacing: 8
+        Item { Layout.preferredHeight: 10 }
 
-                Image {
-                    Layout.preferredWidth: 16
-                    Layout.preferredHeight: 16
-                    sourceSize: Qt.size(32, 32)
-                    source: "qrc:/assets/images/v3_ic_audio_driver_warning.svg"
-                    Accessible.ignored: true
-                }
-                AppText {
-                    id: warningText
-                    Layout.fillWidth: true
-                    text: Texts.v3_present_select_screen_mac_audio_driver
-                    pixelSize: 14
-                    color: "#EC6200"
-                }
+        RowLayout {
+            objectName: "sourceDialogButtons"
+            Layout.alignment: Qt.AlignRight
+            Layout.rightMargin: dialog.scrollGutter
+            spacing: 16
+
+            SourceDialogButton {
+                id: cancelButton
+                automationId: "v3_qa_select_screen_cancel"
+                semanticLabel: Texts.v3_lbl_select_screen_cancel
+                text: Texts.present_select_screen_cancel
+                borderColor: "#3C5AAA"
+                labelColor: "#5D80ED"
+                onPressed: dialogState.cancel()
             }
 
-            RowLayout {
-                Layout.alignment: Qt.AlignRight
-                spacing: 16
-
-                SourceDialogButton {
-                    id: cancelButton
-                    automationId: "v3_qa_select_screen_cancel"
-                    semanticLabel: Texts.v3_lbl_select_screen_cancel
-                    text: Texts.present_select_screen_cancel
-                    borderColor: "#3C5AAA"
-                    labelColor: "#5D80ED"
-                    onPressed: dialogState.cancel()
-                }
-
-                SourceDialogButton {
-                    id: shareButton
-                    automationId: "v3_qa_select_screen_share"
-                    semanticLabel: Texts.v3_lbl_select_screen_share
-                    text: Texts.v3_main_select_role_share
-                    buttonEnabled: dialogState.shareEnabled
-                    fillColor: dialogState.shareEnabled ? AppStyle.primary : AppStyle.disabledBackground
-                    labelColor: dialogState.shareEnabled ? "white" : AppStyle.disabledLabel
-                    onPressed: dialogState.share(dialog.presentController
-                                                 ? dialog.presentController.reconnectState : "idle")
-                }
+            SourceDialogButton {
+                id: shareButton
+                automationId: "v3_qa_select_screen_share"
+                semanticLabel: Texts.v3_lbl_select_screen_share
+                text: Texts.v3_main_select_role_share
+                buttonEnabled: dialogState.shareEnabled
+                fillColor: dialogState.shareEnabled ? AppStyle.primary : AppStyle.disabledBackground
+                labelColor: dialogState.shareEnabled ? "white" : AppStyle.disabledLabel
+                onPressed: dialogState.share()
             }
         }
     }

@@ -1,8 +1,8 @@
 #include "ui/pages/source/screen_source_dialog_state.h"
 
-#include "app/logging.h"
+#include "base/logging.h"
 #include "media/capture/desktop_source_model.h"
-#include "ui/pages/screen_selection_model.h"
+#include "ui/pages/source/screen_selection_model.h"
 
 #include <QTimer>
 
@@ -126,8 +126,9 @@ void ScreenSourceDialogState::loadSources()
     if (m_finished || !m_sources)
         return;
     m_sources->setKindFilter(kindOfTab());
-    m_sources->refresh();
-    m_refreshTimer->start(m_refreshIntervalMs);
+    // A failed listing keeps the earlier sources and the earlier refresh timer.
+    if (m_sources->load())
+        m_refreshTimer->start(m_refreshIntervalMs);
     Q_EMIT changed();
 }
 
@@ -163,11 +164,12 @@ QString ScreenSourceDialogState::shareTypeTarget(const DesktopSource *source, bo
     return QStringLiteral("application");
 }
 
-void ScreenSourceDialogState::share(const QString &reconnectState)
+void ScreenSourceDialogState::share()
 {
     if (!shareEnabled() || m_busy || m_finished || !m_sources)
         return;
     m_busy = true;
+    const QString reconnectState = m_channelReconnectState;
     if (reconnectState == QLatin1String("reconnecting") || reconnectState == QLatin1String("fail")) {
         m_busy = false;
         Q_EMIT changed();

@@ -3,13 +3,13 @@
 // selected, whether the computer's sound goes along, when Share may be
 // pressed, and the choice it closes with. The QML dialog draws it.
 //
-// The sources come from a DesktopSourceModel (the app's DesktopSources); the
+// The sources come from a DesktopSourceModel (the program's Media.sources); the
 // dialog narrows it to the open tab's kind, refreshes it every few seconds
 // while it is open (sources appear and vanish as the desktop changes) and
 // gives the model back unfiltered when it goes. Every dialog starts without
 // a selection, and a selected source that vanishes is deselected.
 
-#include "media/capture/desktop_source.h"
+#include "common/desktop_source.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,6 +35,9 @@ class ScreenSourceDialogState : public QObject
                    NOTIFY selectionModelChanged)
     // The virtual audio device cannot be made: sound cannot be shared.
     Q_PROPERTY(bool audioDriverMissing READ audioDriverMissing WRITE setAudioDriverMissing NOTIFY changed)
+    // The control channel's reconnect state ("idle", "reconnecting",
+    // "success", "fail"), bound to the presentation controller's.
+    Q_PROPERTY(QString channelReconnectState MEMBER m_channelReconnectState NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
     Q_PROPERTY(QString selectedSourceId READ selectedSourceId NOTIFY changed)
     Q_PROPERTY(bool shareAudio READ shareAudio WRITE setShareAudio NOTIFY changed)
@@ -82,9 +85,9 @@ public:
     // which this build does not have, so it is never entered.
     Q_INVOKABLE bool selectTab(int index);
     Q_INVOKABLE void selectSource(const QString &id);
-    // The Share button. reconnectState is the control channel's
-    // ("idle", "reconnecting", "success", "fail").
-    Q_INVOKABLE void share(const QString &reconnectState);
+    // The Share button; blocked while the control channel reconnects or
+    // failed to.
+    Q_INVOKABLE void share();
     // Cancel, the close icon, Escape or a click outside.
     Q_INVOKABLE void cancel();
 
@@ -121,6 +124,7 @@ private:
     bool m_shareAudio = false;
     bool m_audioDriverMissing = false;
     bool m_busy = false;
+    QString m_channelReconnectState = QStringLiteral("idle");
     bool m_finished = false;
     int m_refreshIntervalMs = 3000;
     int m_firstLoadDelayMs = 100;

@@ -1,10 +1,11 @@
 #pragma once
 // The two checks the screen-source page runs before it opens its dialog:
 // whether a virtual extended screen can be made, and whether the virtual
-// audio device for the computer's sound is missing.
+// audio device for the computer's sound is missing. The page asks media for
+// the audio check (Media.checkAudioDriver) and hands its answer here; one
+// that does not come in time is taken at media's last answer.
 
 #include <QObject>
-#include <QPointer>
 #include <QtQml/qqmlregistration.h>
 
 class QTimer;
@@ -15,34 +16,32 @@ class ScreenSourcePageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // The app's AudioOutputSwitcher, taken from the app-wide objects when the
-    // page is made; tests set their own. None counts as a missing driver.
-    Q_PROPERTY(QObject *audioOutputSwitcher READ audioOutputSwitcher WRITE setAudioOutputSwitcher
-                   NOTIFY audioOutputSwitcherChanged)
+    // Media's last answer (Media.audioDriverMissing), used when the check
+    // does not answer in time.
+    Q_PROPERTY(bool lastAudioDriverMissing MEMBER m_lastAudioDriverMissing NOTIFY lastAudioDriverMissingChanged)
 
 public:
-    // A switcher that has not answered by then is taken at its last answer.
+    // A check that has not answered by then is taken at its last answer.
     static constexpr int kDriverCheckTimeoutMs = 2000;
 
     explicit ScreenSourcePageState(QObject *parent = nullptr);
 
-    QObject *audioOutputSwitcher() const { return m_audioSwitcher; }
-    void setAudioOutputSwitcher(QObject *switcher);
-
-    // Runs both checks; checksFinished follows once, later on the event loop.
-    Q_INVOKABLE void runChecks();
+    // Starts the checks; false when they already run (the page then does not
+    // ask media again). checksFinished follows once, later on the event loop.
+    Q_INVOKABLE bool runChecks();
+    // Media's answer to the audio check.
+    Q_INVOKABLE void audioDriverChecked(bool missing);
 
 Q_SIGNALS:
-    void audioOutputSwitcherChanged();
+    void lastAudioDriverMissingChanged();
     void checksFinished(bool virtualDisplaySupported, bool audioDriverMissing);
 
 private:
     void finish(bool audioDriverMissing);
 
-    QPointer<QObject> m_audioSwitcher;
     QTimer *m_timeout = nullptr;
     bool m_running = false;
-    QMetaObject::Connection m_answer;
+    bool m_lastAudioDriverMissing = true;
 };
 
 } // namespace quorvel

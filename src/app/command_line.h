@@ -1,0 +1,24 @@
+#pragma once
+// The main window's command line, checked before the program opens a display:
+// a "quorvel:" link, "--profiles FILE", "--selected-profile NAME" and Qt's own
+// options. Anything else, or a value the program cannot use, is refused with
+// a message for the person who typed it.
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvel {
+
+struct CommandLineCheck {
+    bool ok = true;
+    QString message; // without the program's name; empty when ok
+};
+
+// arguments: the command line after the program's name. A secondary window's
+// command line ("multi_window ...") is not checked here.
+CommandLineCheck checkCommandLine(const QStringList &arguments);
+
+inline const QString kCommandLineUsage = QStringLiteral(
+    "usage: quorvel-sender [quorvel:LINK] [--profiles FILE] [--selected-profile NAME] [Qt options]");
+
+} // namespace quorvel

@@ -1,0 +1,79 @@
+#include "base/uncaught_errors.h"
+
+#include "base/logging.h"
+#include "base/stack_trace.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <stdexcept>
+
+namespace quorvel {
+namespace {
+
+std::atomic<CrashReportSink *> g_crashSink{nullptr};
+
+QString describe(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception &e) {
+        return QString::fromLocal8Bit(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+} // namespace
+
+void setCrashReportSink(CrashReportSink *sink) { g_crashSink.store(sink); }
+
+void onUncaughtError(const QString &error, const QString &stackTrace)
+{
+    if (CrashReportSink *sink = g_crashSink.load()) {
+        try {
+            sink->captureCrashReport(error, stackTrace);
+        } catch (...) {
+            // A failing crash reporter must not hide the original error.
+        }
+    }
+    appLogger().warning(QStringLiteral("Unhandled exception"), error, stackTrace);
+}
+
+void reportCurrentException()
+{
+    onUncaughtError(describe(std::current_exception()), currentStackTrace(2));
+}
+
+bool runGuarded(const std::function<void()> &body)
+{
+    try {
+        body();
+        return true;
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+void installTerminateHandler()
+{
+    std::set_terminate([] {
+        if (std::exception_ptr error = std::current_exception())
+            onUncaughtError(describe(error), currentStackTrace(1));
+        else
+            onUncaughtError(QStringLiteral("terminate called"), currentStackTrace(1));
+        std::abort();
+    });
+}
+
+bool GuardedApplication::notify(QObject *receiver, QEvent *event)
+{
+    try {
+        return QGuiApplication::notify(receiver, event);
+    } catch (...) {
+        reportCurrentException();
+        return false;
+    }
+}
+
+} // namespace quorvel

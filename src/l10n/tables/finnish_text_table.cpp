@@ -1,0 +1,338 @@
+// The Finnish table: every catalogue key.
+#include "l10n/brand_names.h"
+#include "l10n/text_table_data.h"
+
+namespace quorvel::l10n {
+namespace {
+
+// clang-format off
+const TextEntry kEntries[] = {
+    {"device_list_enter_pin", "Kertakäyttösalasana"},
+    {"device_list_enter_pin_ok", "OK"},
+    {"main_connect_network_error", "Verkkovirhe. Tarkista verkkoyhteys ja yritä uudelleen."},
+    {"main_connect_rate_limited", "Quorvel-esitys on varattu. Yritä myöhemmin uudelleen."},
+    {"main_connect_unknown_error", "Tuntematon virhe."},
+    {"main_connection_mode_unsupported", "Quorvel ei voi muodostaa yhteyttä Internetiin."},
+    {"main_device_list", "Pikayhteys"},
+    {"main_display_code", "Näytä koodi"},
+    {"main_display_code_description", "Kirjoita näytöllä näkyvä näyttökoodi"},
+    {"main_display_code_error", "Hyväksyy vain kirjaimia ja numeroita."},
+    {"main_display_code_exceed", "Osallistujien enimmäismäärä (6) on saavutettu."},
+    {"main_display_code_exceed_split_screen", "Esittäjien enimmäismäärä (4) on saavutettu."},
+    {"main_display_code_invalid", "Virheellinen näyttökoodi"},
+    {"main_feature_reconnect_fail_toast", "Verkko (Control) yhteyden muodostus epäonnistui"},
+    {"main_feature_reconnect_success_toast", "Verkko (Control) yhteyden muodostus onnistui"},
+    {"main_feature_reconnecting_toast", "Verkko (Control) muodostaa uudelleen yhteyttä"},
+    {"main_instance_not_found_or_offline", "Näyttökoodia ei löydy tai esitys ei ole verkossa."},
+    {"main_language", "Kieli"},
+    {"main_language_name", "Englanti"},
+    {"main_notice_not_support_description",
+     "Jakamista selaimen kautta ei tueta mobiililaitteissa. "
+     "Lataa ja käytä Quorvel-lähettäjäsovellusta parhaan käyttökokemuksen saamiseksi."},
+    {"main_notice_positive_button", "Lataa Quorvel-lähettäjäsovellus."},
+    {"main_notice_title", "Ilmoitus"},
+    {"main_otp_error", "Hyväksyy vain numeroita."},
+    {"main_password", "Salasana"},
+    {"main_password_description", "Anna kertakäyttösalasana"},
+    {"main_password_invalid", "Virheellinen salasana."},
+    {"main_present", "Seuraava"},
+    {"main_setting", "Asetukset"},
+    {"main_touch_back", "Takaisin kosketukseen"},
+    {"main_update_deny_button", "Myöhemmin"},
+    {"main_update_description_android", "Asenna uusi versio napsauttamalla \"Päivitä\"."},
+    {"main_update_description_apple", "Asenna uusi versio napsauttamalla \"Päivitä\"."},
+    {"main_update_description_windows", "Asenna uusi versio napsauttamalla \"Päivitä\"."},
+    {"main_update_error_detail", "Kuvaus:"},
+    {"main_update_error_title", "Version päivitys epäonnistui"},
+    {"main_update_error_type", "Epäonnistumisen syy:"},
+    {"main_update_positive_button", "Päivitä"},
+    {"main_update_title", "Uusi versio saatavilla"},
+    {"main_webrtc_reconnect_fail_toast", "Verkko (WebRTC) yhteyden muodostus epäonnistui"},
+    {"main_webrtc_reconnect_success_toast", "Verkko (WebRTC) yhteyden muodostus onnistui"},
+    {"main_webrtc_reconnecting_toast", "Verkko (WebRTC) muodostaa uudelleen yhteyttä"},
+    {"moderator", "Anna nimesi"},
+    {"moderator_back", "Takaisin"},
+    {"moderator_exit", "POISTU"},
+    {"moderator_fill_out", "Pakollinen kenttä"},
+    {"moderator_name", "Nimi"},
+    {"moderator_wait", "Odota, kun moderaattori valitsee esittäjät..."},
+    {"present_role_cast_screen", "Jaa näyttö"},
+    {"present_role_receive", "Vastaanota näyttö"},
+    {"present_select_screen_cancel", "Peruuta"},
+    {"present_select_screen_description", "Valitse, mitä jaetaan"},
+    {"present_select_screen_entire", "Koko näyttö"},
+    {"present_select_screen_ios_restart", "Jakaminen keskeytetty"},
+    {"present_select_screen_ios_restart_description",
+     "Napsauta \"Aloita lähetys\" jatkaaksesi jakamista ennen aikakatkaisua "
+     "tai \"Takaisin\" palataksesi alkunäyttöön."},
+    {"present_select_screen_share", "Jaa"},
+    {"present_select_screen_share_audio", "Jaa tietokoneen ääni"},
+    {"present_select_screen_window", "Ikkuna"},
+    {"present_state_high_quality_description", "Lähetä terävämpi kuva, kun verkko sen sallii"},
+    {"present_state_high_quality_title", "Korkea laatu"},
+    {"present_state_pause", "Keskeytä"},
+    {"present_state_resume", "Jatka"},
+    {"present_state_stop", "Lopeta"},
+    {"present_time", "Jakamisaika"},
+    {"present_time_unit_hour", "t"},
+    {"present_time_unit_min", "min"},
+    {"present_time_unit_sec", "sek"},
+    {"remote_screen_connect_error", "Etänäytön yhteysvirhe"},
+    {"remote_screen_wait", "Jakamista käsitellään. Odota."},
+    {"settings_audio_configuration", "Ääniasetukset"},
+    {"settings_knowledge_base", "Tietämyskanta"},
+    {"toast_enable_remote_screen", "Ota näytön jakaminen Quorvel-laitteeseen käyttöön."},
+    {"toast_install_audio_driver", "Asenna virtuaalinen ääniohjain."},
+    {"toast_maximum_moderated", "Moderoitujen istuntojen enimmäismäärä on saavutettu."},
+    {"toast_maximum_remote_screen", "Maksimimäärä jaettuja näyttöjä on saavutettu."},
+    {"toast_maximum_split_screen", "Maksimimäärä jaettuja näyttöjä on saavutettu."},
+    {"v3_device_list_button_device_list", "Laitelistat"},
+    {"v3_device_list_button_text", "Pikayhteys"},
+    {"v3_device_list_dialog_connect", "Yhdistä"},
+    {"v3_device_list_dialog_invalid_otp", "Virheellinen kertakäyttösalasana"},
+    {"v3_device_list_dialog_title", "Anna kertakäyttösalasana"},
+    {"v3_device_list_next", "Seuraava"},
+    {"v3_eula_agree", "Hyväksyn"},
+    {"v3_eula_disagree", "En hyväksy"},
+    {"v3_eula_title", "Loppukäyttäjän käyttöoikeussopimus"},
+    {"v3_exit_action_cancel", "Peruuta"},
+    {"v3_exit_action_exit", "Poistu"},
+    {"v3_exit_title", "Haluatko varmasti lopettaa?"},
+    {"v3_lbl_change_language", "Vaihda kieli"},
+    {"v3_lbl_device_list_button_device_list", "Laitelista"},
+    {"v3_lbl_device_list_close", "Sulje laitelista"},
+    {"v3_lbl_device_list_next", "Seuraava"},
+    {"v3_lbl_download_independent_version", "Hanki Macin erillinen versio"},
+    {"v3_lbl_download_menu_minimal", "Latausvalikko"},
+    {"v3_lbl_exit_action_cancel", "Peruuta"},
+    {"v3_lbl_exit_action_exit", "Poistu"},
+    {"v3_lbl_main_display_code", "Kirjoita näyttökoodi"},
+    {"v3_lbl_main_display_code_remove", "Tyhjennä näyttökoodi"},
+    {"v3_lbl_main_download", "Lataa Sender-sovellus"},
+    {"v3_lbl_main_download_mac_store", "Hanki Mac App Store -versio"},
+    {"v3_lbl_main_download_mobile", "Lataa mobiilisovellus"},
+    {"v3_lbl_main_download_windows", "Lataa Windows-sovellus"},
+    {"v3_lbl_main_feedback", "Palaute"},
+    {"v3_lbl_main_knowledge_base", "Tietämyskanta"},
+    {"v3_lbl_main_moderator_action", "Lähetä ja jaa"},
+    {"v3_lbl_main_moderator_input_hint", "Kirjoita nimesi"},
+    {"v3_lbl_main_password", "Kirjoita salasana"},
+    {"v3_lbl_main_present_action", "Lähetä ja jatka"},
+    {"v3_lbl_main_privacy", "Tietosuojakäytäntö"},
+    {"v3_lbl_main_receive_app_action", "Lähetä ja yhdistä"},
+    {"v3_lbl_moderator_back", "Palaa takaisin"},
+    {"v3_lbl_moderator_disconnect", "Katkaise yhteys"},
+    {"v3_lbl_present_idle_audio_driver_warning_close", "Sulje ääniohjaimen varoitus"},
+    {"v3_lbl_present_idle_audio_driver_warning_download", "Lataa ääniohjain"},
+    {"v3_lbl_qr_close", "Sulje QR-koodi"},
+    {"v3_lbl_qr_code", "Näytä QR-koodi"},
+    {"v3_lbl_select_language", "Valitse %s"},
+    {"v3_lbl_select_role_receive", "Vastaanota näyttö"},
+    {"v3_lbl_select_role_share", "Jaa näyttö"},
+    {"v3_lbl_select_screen_audio", "Jaa tietokoneen ääni"},
+    {"v3_lbl_select_screen_cancel", "Peruuta jakaminen"},
+    {"v3_lbl_select_screen_close", "Sulje näytön valinta"},
+    {"v3_lbl_select_screen_ios_back", "Takaisin"},
+    {"v3_lbl_select_screen_ios_start_sharing", "Aloita jakaminen"},
+    {"v3_lbl_select_screen_share", "Jaa näyttö"},
+    {"v3_lbl_select_screen_source_name", "Näytön lähde: %s"},
+    {"v3_lbl_setting", "Asetukset"},
+    {"v3_lbl_setting_language_select", "Valitse kieli: %s"},
+    {"v3_lbl_setting_legal_policy", "Näytä oikeudellinen käytäntö: %s"},
+    {"v3_lbl_setting_menu_back", "Takaisin asetusvalikkoon"},
+    {"v3_lbl_setting_menu_close", "Sulje asetusvalikko"},
+    {"v3_lbl_setting_privacy_policy", "Tietosuojakäytäntö"},
+    {"v3_lbl_setting_select", "Valitse %s"},
+    {"v3_lbl_setting_software_update_deny_action", "Myöhemmin"},
+    {"v3_lbl_setting_software_update_fail_close", "Sulje päivitysvirheen valintaikkuna"},
+    {"v3_lbl_setting_software_update_fail_ok", "OK"},
+    {"v3_lbl_setting_software_update_no_available", "Ei päivitystä saatavilla"},
+    {"v3_lbl_setting_software_update_no_available_action", "OK"},
+    {"v3_lbl_setting_software_update_now_action", "Päivitä nyt"},
+    {"v3_lbl_setting_software_update_positive_action", "Päivitä"},
+    {"v3_lbl_setting_update_close", "Sulje päivitysikkuna"},
+    {"v3_lbl_sharing_pause_off", "Keskeytys pois päältä"},
+    {"v3_lbl_sharing_pause_on", "Keskeytys päälle"},
+    {"v3_lbl_sharing_stop", "Lopeta jakaminen"},
+    {"v3_lbl_streaming_expand_button", "Laajenna lähetyksen säätimet"},
+    {"v3_lbl_streaming_minimize_button", "Pienennä lähetyksen säätimet"},
+    {"v3_lbl_streaming_stop_button", "Lopeta lähetys"},
+    {"v3_lbl_touch_back_off", "Poista Touchback käytöstä"},
+    {"v3_lbl_touch_back_on", "Ota Touchback käyttöön"},
+    {"v3_lbl_v3_exit_close", "Sulje"},
+    {"v3_main_accessibility", "Saavutettavuus"},
+    {"v3_main_authorize_wait", "Odota, että isäntä hyväksyy pyyntösi."},
+    {"v3_main_connect_network_error", "Verkkoyhteysvirhe."},
+    {"v3_main_connect_rate_limited", "Quorvel-esitys on varattu. Yritä myöhemmin uudelleen."},
+    {"v3_main_connect_unknown_error", "Tuntematon virhe."},
+    {"v3_main_connection_mode_unsupported", "Quorvel ei muodosta yhteyttä Internetiin."},
+    {"v3_main_display_code", "Näyttökoodi"},
+    {"v3_main_display_code_error", "Hyväksyy vain numeroita."},
+    {"v3_main_display_code_invalid", "Virheellinen näyttökoodi"},
+    {"v3_main_download", "Lataa lähettäjäsovellus"},
+    {"v3_main_download_action_download", "Lataa"},
+    {"v3_main_download_action_get", "Hanki"},
+    {"v3_main_download_app_dialog_desc", "Lataa skannaamalla QR-koodi iOS- tai Android-laitteellasi"},
+    {"v3_main_download_app_dialog_title", "Lataa lähettäjäsovellus"},
+    {"v3_main_download_app_subtitle", "iOS ja Android"},
+    {"v3_main_download_app_title", "Quorvel-sovellus"},
+    {"v3_main_download_desc", "Jaa näyttösi miltä tahansa laitteeltasi."},
+    {"v3_main_download_mac_pkg_label", "Parhaan käyttökokemuksen takaamiseksi!"},
+    {"v3_main_download_mac_store", "App Store"},
+    {"v3_main_download_mac_store_label", "Lataa Mac App Storesta"},
+    {"v3_main_download_mac_subtitle", "macOS 10.15+"},
+    {"v3_main_download_mac_title", "macOS"},
+    {"v3_main_download_title", "Hanki Quorvel-lähettäjäsovellus"},
+    {"v3_main_download_win_subtitle", "Win 10 (1709+)/ Win 11"},
+    {"v3_main_download_win_title", "Windows"},
+    {"v3_main_feedback", "Palaute"},
+    {"v3_main_instance_not_found_or_offline", "Näyttökoodia ei löydy tai esitys ei ole verkossa."},
+    {"v3_main_knowledge_base", "Tietämyskanta"},
+    {"v3_main_moderator_action", "Jaa"},
+    {"v3_main_moderator_app_subtitle", "Kirjoita nimesi ennen näytön jakamista"},
+    {"v3_main_moderator_app_title", "Jaa"},
+    {"v3_main_moderator_disconnect", "Katkaise yhteys"},
+    {"v3_main_moderator_input_hint", "Kirjoita nimesi"},
+    {"v3_main_moderator_input_limit", "Nimessä voi olla enintään 20 merkkiä."},
+    {"v3_main_moderator_subtitle", "Liity istuntoon kirjoittamalla nimesi"},
+    {"v3_main_moderator_title", "Moderaattoritila"},
+    {"v3_main_moderator_wait", "Odota, että moderaattori kutsuu sinut jakamaan"},
+    {"v3_main_otp_error", "Hyväksyy vain numeroita."},
+    {"v3_main_password", "Salasana"},
+    {"v3_main_password_invalid", "Virheellinen salasana."},
+    {"v3_main_present_action", "Seuraava"},
+    {"v3_main_present_or", "tai"},
+    {"v3_main_present_subtitle", "Kirjoita näytöllä näkyvä näyttökoodi"},
+    {"v3_main_present_title", "Jaa näyttösi"},
+    {"v3_main_presenting_message", QUORVEL_PRODUCT_DOMAIN " jakaa näyttösi."},
+    {"v3_main_privacy", "Tietosuojakäytäntö"},
+    {"v3_main_receive_app_action", "Yhdistä"},
+    {"v3_main_receive_app_receive_from", "Vastaanota %s:lta"},
+    {"v3_main_receive_app_stop", "Lopeta"},
+    {"v3_main_receive_app_subtitle", "Jaa näyttö laitteelleni"},
+    {"v3_main_receive_app_title", "Vastaanota"},
+    {"v3_main_select_role_receive", "Vastaanota"},
+    {"v3_main_select_role_share", "Jaa"},
+    {"v3_main_select_role_title", "Valitse esitystila"},
+    {"v3_main_terms", "Käyttöehdot"},
+    {"v3_main_web_nonsupport", "Tällä hetkellä vain Chrome- ja Edge-selaimet ovat tuettuja."},
+    {"v3_main_web_nonsupport_confirm", "Selvä!"},
+    {"v3_present_end_information", "Näytön jakaminen on pysäytetty.\nKokonaisaika jaettu %s."},
+    {"v3_present_idle_download_virtual_audio_device",
+     "Lataa virtuaalinen äänilaite, jotta voit jakaa tietokoneen äänen."},
+    {"v3_present_joined_before_moderator_on", "Moderaattoritila on käytössä"},
+    {"v3_present_joined_before_moderator_on_action", "OK"},
+    {"v3_present_joined_before_moderator_on_description", "Moderaattori on käytössä. Yhdistä uudelleen."},
+    {"v3_present_moderator_exited", "Moderaattori on lopettanut"},
+    {"v3_present_moderator_exited_action", "OK"},
+    {"v3_present_moderator_exited_description", "Moderaattori on lopettanut. Yhdistä uudelleen."},
+    {"v3_present_options_menu_he_subtitle", "Koodaa videovirta näytönohjaimen avulla"},
+    {"v3_present_options_menu_he_title", "Laitteistokoodaus"},
+    {"v3_present_options_menu_hq_subtitle", "Lähetä terävämpi videovirta, kun verkko sen sallii"},
+    {"v3_present_options_menu_hq_title", "Korkea laatu"},
+    {"v3_present_screen_full", "Näyttö täynnä"},
+    {"v3_present_screen_full_action", "OK"},
+    {"v3_present_screen_full_description", "Maksimimäärä jaettuja näyttöjä on saavutettu."},
+    {"v3_present_select_screen_extension", "Näytön laajennus"},
+    {"v3_present_select_screen_extension_desc", "Laajenna työtilaasi"},
+    {"v3_present_select_screen_extension_desc2",
+     "Vedä sisältöä henkilökohtaisen laitteesi ja IFP:n välillä ja paranna reaaliaikaista "
+     "vuorovaikutusta ja hallintaa."},
+    {"v3_present_select_screen_mac_audio_driver", "Äänen jakaminen ei onnistu. Asenna ääniohjain."},
+    {"v3_present_select_screen_share_audio", "Jaa tietokoneen ääni."},
+    {"v3_present_select_screen_subtitle", "%s haluaa jakaa näyttösi. Valitse, mitä jaetaan."},
+    {"v3_present_session_full", "Istunto täynnä"},
+    {"v3_present_session_full_action", "OK"},
+    {"v3_present_session_full_description", "Liittyminen ei onnistu. Istunto on saavuttanut enimmäiskokonsa."},
+    {"v3_present_touch_back_allow", "Salli kosketusohjaus"},
+    {"v3_present_touch_back_dialog_allow", "Salli"},
+    {"v3_present_touch_back_dialog_description",
+     "Kun näytön jakaminen on päällä, Quorvel kaappaa näyttösi ja lähettää sen valitsemallesi "
+     "näytölle eli interaktiiviselle litteälle kosketusnäytölle (IFP). "
+     "Touchback tarvitsee järjestelmäsi esteettömyyspalvelun käyttöoikeuden, jotta näyttö voi "
+     "ohjata tätä tietokonetta etäältä. "
+     "Quorvel ei kerää henkilötietoja eikä seuraa toimintaasi. "
+     "Quorvel käyttää tätä käyttöoikeutta ainoastaan kosketusohjaukseen."},
+    {"v3_present_touch_back_dialog_not_now", "Ei nyt"},
+    {"v3_present_touch_back_dialog_title", "Salli Touchback"},
+    {"v3_receiver_remote_screen_busy_action", "OK"},
+    {"v3_receiver_remote_screen_busy_description", "Näyttöä lähetetään muille näytöille. Yritä myöhemmin uudelleen."},
+    {"v3_receiver_remote_screen_busy_title", "Näyttöä lähetetään"},
+    {"v3_scan_qr_reminder", "Yhdistä nopeasti skannaamalla näytöllä näkyvä QR-koodi"},
+    {"v3_select_screen_ios_countdown", "Aikaa jäljellä"},
+    {"v3_select_screen_ios_start_sharing", "Aloita jakaminen"},
+    {"v3_setting_accessibility", "Helppokäyttöisyys"},
+    {"v3_setting_accessibility_size_large", "Suuri"},
+    {"v3_setting_accessibility_size_normal", "Normaali"},
+    {"v3_setting_accessibility_size_xlarge", "Erittäin suuri"},
+    {"v3_setting_accessibility_text_size", "Tekstin koko"},
+    {"v3_setting_check_update", "Tarkista päivitykset"},
+    {"v3_setting_knowledge_base", "Tietämyskanta"},
+    {"v3_setting_language", "Kieli"},
+    {"v3_setting_legal_policy", "Oikeudelliset tiedot ja tietosuoja"},
+    {"v3_setting_open_source_license", "Avoimen lähdekoodin lisenssit"},
+    {"v3_setting_privacy_policy", "Tietosuojakäytäntö"},
+    {"v3_setting_privacy_policy_description",
+     "Tessavine kunnioittaa yksityisyyttäsi ja on sitoutunut suojaamaan henkilötiedot, jotka "
+     "jaat kanssamme. "
+     "Tässä selosteessa kerrotaan, miten Tessavine kerää, käyttää, säilyttää ja suojaa "
+     "henkilötietoja, jotka se saa verkkosivustonsa kautta. "
+     "Tessavine käyttää näitä tietoja vain vastatakseen pyyntöihisi, tarjotakseen ja "
+     "kehittääkseen tuotteitaan ja palveluitaan sekä täyttääkseen lakisääteiset velvoitteensa. "
+     "Tessavinen henkilöstö käsittelee kaikkia henkilötietoja täysin luottamuksellisina, eikä "
+     "niitä koskaan myydä, vuokrata tai luovuteta muille."
+     "\n\n"
+     "Verkkosivustomme " QUORVEL_MAKER_DOMAIN ":n sivuilla voi olla linkkejä muille "
+     "verkkosivustoille. "
+     "Emme vastaa näiden sivustojen sisällöstä tai tietosuojakäytännöistä, ja niillä voi olla "
+     "omat tietosuojakäytäntönsä; lue kunkin sivuston käytäntö huolellisesti."
+     "\n\n"
+     "Lisätietoja löydät alla olevien linkkien takaa täydellisistä käytännöistämme."},
+    {"v3_setting_software_update", "Ohjelmistopäivitys"},
+    {"v3_setting_software_update_deny_action", "Myöhemmin"},
+    {"v3_setting_software_update_description", "Uusi versio on saatavilla. Haluatko päivittää nyt?"},
+    {"v3_setting_software_update_force_action", "Päivitä nyt"},
+    {"v3_setting_software_update_force_description", "Uusi versio on nyt saatavilla."},
+    {"v3_setting_software_update_no_available", "Ei päivityksiä saatavilla"},
+    {"v3_setting_software_update_no_available_action", "OK"},
+    {"v3_setting_software_update_no_available_description", "Quorvel on jo päivitetty uusimpaan versioon."},
+    {"v3_setting_software_update_no_internet_description", "Tarkista Internet-yhteytesi ja yritä uudelleen."},
+    {"v3_setting_software_update_no_internet_tittle", "Ei Internet-yhteyttä"},
+    {"v3_setting_software_update_positive_action", "Päivitä"},
+    {"v3_setting_title", "Asetukset"},
+};
+// clang-format on
+
+QString presentWait(const MessageArguments &arguments)
+{
+    return QStringLiteral("Valitse jaettava näyttö ") + argumentText(arguments, 0)
+           + QStringLiteral(" sekunnin sisällä...");
+}
+
+QString copyRights(const MessageArguments &arguments)
+{
+    return QStringLiteral("Copyright \u00a9 " QUORVEL_MAKER_COMPANY " ")
+           + argumentText(arguments, 0) + QStringLiteral(". Kaikki oikeudet pidätetään.");
+}
+
+QString appVersion(const MessageArguments &arguments)
+{
+    return QStringLiteral(QUORVEL_PRODUCT_NAME " \u00a9") + argumentText(arguments, 0)
+           + QStringLiteral(". versio ") + argumentText(arguments, 1);
+}
+
+QString appVersionIndependent(const MessageArguments &arguments)
+{
+    return appVersion(arguments) + QStringLiteral(" (Ind.)");
+}
+
+} // namespace
+
+const TextTableData &finnishTextTableData()
+{
+    static const TextTableData data{kEntries,
+                                    {presentWait, copyRights, appVersion, appVersionIndependent}};
+    return data;
+}
+
+} // namespace quorvel::l10n

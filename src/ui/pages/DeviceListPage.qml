@@ -1,6 +1,0 @@
-import Quorvel
-
-// Not built yet: shows its name on the home route.
-PendingPage {
-    pageName: "DeviceListPage"
-}
