@@ -4,7 +4,7 @@
 #include "screenshots.h"
 #include "base/preferences.h"
 #include "base/text_scale_provider.h"
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 #include "main_window_test.h"
 #include "test_support.h"
 

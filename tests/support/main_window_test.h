@@ -4,7 +4,7 @@
 
 #include "base/eula_preference.h"
 #include "base/preferences.h"
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 #include "test_program.h"
 #include "test_support.h"
 

@@ -1,4 +1,4 @@
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "ui/pages/home/page_switcher.h"

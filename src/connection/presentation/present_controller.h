@@ -15,7 +15,7 @@
 #include "connection/channel/channel_connector.h"
 #include "connection/discovery/receiver_device.h"
 #include "connection/presentation/rtc_sender_port.h"
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 #include "common/desktop_source.h"
 
 #include <QObject>

@@ -84,7 +84,9 @@ Item {
                 eventTracker: createTemporaryObject(trackerComponent, root),
             })
             tryVerify(() => page.dialog && page.dialog.opened)
-            page.dialog.dialogState.firstLoadDelayMs = 10
+            // The first listing follows the opening a moment later and
+            // renews the grid: taps land on the grid it leaves.
+            tryVerify(() => page.dialog.dialogState.refreshing)
             return page.dialog
         }
 

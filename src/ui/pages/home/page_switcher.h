@@ -9,7 +9,7 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 #include "ui/pages/demo/sharing_state_model.h"
 
 namespace quorvel {

@@ -1,4 +1,4 @@
-#include "connection/presentation/view_state.h"
+#include "common/view_state.h"
 
 #include "base/logging.h"
 #include "base/qml_singletons.h"
