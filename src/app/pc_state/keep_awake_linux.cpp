@@ -71,7 +71,7 @@ void DbusDisplayInhibitor::next()
         m_pending = true;
         auto *watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
         connect(watcher, &QDBusPendingCallWatcher::finished, this,
-                [this, on, done = std::move(done)](QDBusPendingCallWatcher *finished) {
+                [this, on = on, done = std::move(done)](QDBusPendingCallWatcher *finished) {
                     finished->deleteLater();
                     m_pending = false;
                     bool ok = !finished->isError();
