@@ -13,6 +13,7 @@
 #include "base/event_tracking.h"
 #include "base/qml_singletons.h"
 #include "base/logging.h"
+#include "base/preferences.h"
 #include "base/text_scale_provider.h"
 #include "connection/cloud/instance_lookup.h"
 #include "connection/discovery/device_discovery.h"
@@ -32,6 +33,7 @@
 #include "telemetry/deployment_value.h"
 #include "telemetry/retrying_http_client.h"
 #include "telemetry/telemetry_timer.h"
+#include "ui/pages/demo/sharing_state_model.h"
 #include "ui/pages/home/exit_procedure.h"
 
 #include <QCoreApplication>
@@ -60,6 +62,10 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     m_media = std::make_unique<MediaFacade>(MediaFacade::Parts{m_sender, m_audio, m_sources.get(), {}});
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);
+    // Demo mode: its own timer on the same counter, and no controller, sender
+    // or tracker at all.
+    m_sharingState = std::make_unique<SharingStateModel>(SharingStateModel::Parts{
+        m_sharingTime.get(), [] { return DemoEntry::fromPreferences(Preferences::instance()); }, nullptr});
 
     RtcSenderAdapter::Options adapter;
     adapter.sender = m_sender;
@@ -116,6 +122,7 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "Media", m_media.get());
     provideQmlSingleton(engine, "ViewStateNotifier", m_views.get());
     provideQmlSingleton(engine, "SharingTime", m_sharingTime.get());
+    provideQmlSingleton(engine, "SharingStateModel", m_sharingState.get());
     provideQmlSingleton(engine, "PresentController", m_controller.get());
     provideQmlSingleton(engine, "UpdateService", m_updates.get());
     provideQmlSingleton(engine, "DeviceDiscovery", m_discovery.get());

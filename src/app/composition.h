@@ -43,6 +43,7 @@ class TelemetryClient;
 class TransmissionProcessor;
 class BufferedProcessor;
 class RetryingHttpClient;
+class SharingStateModel;
 class SharingTime;
 class StartupServices;
 class UpdaterRunner;
@@ -77,6 +78,7 @@ public:
     MediaFacade &media() const { return *m_media; }
     ViewStateNotifier &views() const { return *m_views; }
     SharingTime &sharingTime() const { return *m_sharingTime; }
+    SharingStateModel &sharingState() const { return *m_sharingState; }
     PresentController &presentController() const { return *m_controller; }
     WakelockService &wakelock() const { return *m_wakelock; }
     UpdateService &updates() const { return *m_updates; }
@@ -90,6 +92,7 @@ private:
     std::unique_ptr<MediaFacade> m_media;
     std::unique_ptr<ViewStateNotifier> m_views;
     std::unique_ptr<SharingTime> m_sharingTime;
+    std::unique_ptr<SharingStateModel> m_sharingState;
     std::unique_ptr<PresentController> m_controller;
     std::shared_ptr<WakelockService> m_wakelock;
     std::unique_ptr<ExitProcedure> m_exit;

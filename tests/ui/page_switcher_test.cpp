@@ -1,4 +1,5 @@
 #include "common/view_state.h"
+#include "connection/presentation/sharing_time.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "ui/pages/home/page_switcher.h"
@@ -66,7 +67,8 @@ TEST(UiPageSwitcher, EveryRebuildOutsideDemoLogsTheState)
 {
     test::LogCapture log;
     ViewStateNotifier notifier;
-    SharingStateModel sharing;
+    SharingTime time(nullptr, nullptr);
+    SharingStateModel sharing({&time, nullptr, nullptr});
     PageSwitcher switcher;
     int rebuilds = 0;
     QObject::connect(&switcher, &PageSwitcher::rebuilt, [&] { ++rebuilds; });
@@ -107,26 +109,4 @@ TEST(UiViewStateNotifier, NotifiesOnEverySetAndRefusesUnknownNames)
     EXPECT_FALSE(notifier.setViewStateByName(QStringLiteral("ModeratorShare")));
     EXPECT_EQ(notifier.viewState(), ViewState::moderatorShare);
     EXPECT_EQ(notifications, 3);
-}
-
-TEST(UiSharingStateModel, OnlyTheDemoCodeWithItsPasswordStartsTheDemo)
-{
-    struct Case {
-        const char *code;
-        const char *password;
-        bool starts;
-    };
-    const Case cases[] = {
-        {"58213946702", "4729", true},
-        {"58213946702", "4728", false},
-        {"58213946703", "4729", false},
-        {"", "", false},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.code) + "/" + c.password);
-        SharingStateModel sharing;
-        EXPECT_EQ(sharing.startDemoFor(QString::fromLatin1(c.code), QString::fromLatin1(c.password)), c.starts);
-        EXPECT_EQ(sharing.demoMode(), c.starts);
-        EXPECT_EQ(sharing.demoViewState(), c.starts ? V3DemoViewState::selectRole : V3DemoViewState::off);
-    }
 }

@@ -13,58 +13,13 @@ FocusRingButton {
 
     signal activated()
 
-    Button {
+    RoleCardButton {
         id: button
         anchors.fill: parent
-        implicitWidth: 300
-        implicitHeight: 300
         focus: true
         focusPolicy: Qt.StrongFocus
-        Accessible.ignored: true
-        onClicked: root.activated()
-        Keys.onReturnPressed: root.activated()
-        Keys.onEnterPressed: root.activated()
-
-        background: Item {
-            SoftShadow {
-                anchors.fill: parent
-                radius: 24
-                color: "#52151C32"
-            }
-            Rectangle {
-                anchors.fill: parent
-                radius: 24
-                color: button.down ? "#EEF0F6" : button.hovered ? "#F7F8FB" : "white"
-                border.width: 1
-                border.color: "#D3D6E1"
-            }
-        }
-
-        contentItem: Item {
-            Column {
-                anchors.centerIn: parent
-                width: parent.width
-                spacing: 16
-
-                Image {
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    width: 138
-                    height: 120
-                    sourceSize: Qt.size(276, 240)
-                    source: root.iconSource
-                    Accessible.ignored: true
-                }
-
-                AppText {
-                    width: parent.width - 24
-                    anchors.horizontalCenter: parent.horizontalCenter
-                    horizontalAlignment: Text.AlignHCenter
-                    text: root.title
-                    pixelSize: 20
-                    weight: Font.Bold
-                    color: "#2A2A2A"
-                }
-            }
-        }
+        title: root.title
+        iconSource: root.iconSource
+        onActivated: root.activated()
     }
 }

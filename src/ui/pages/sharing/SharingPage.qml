@@ -150,15 +150,7 @@ FocusScope {
                     automationId: "v3_qa_sharing_stop"
                     semanticLabel: Texts.v3_lbl_sharing_stop
                     circleColor: "#DB0025"
-                    iconComponent: Item {
-                        Rectangle {
-                            anchors.centerIn: parent
-                            width: parent.width / 2
-                            height: parent.height / 2
-                            radius: 2
-                            color: "white"
-                        }
-                    }
+                    iconComponent: SharingStopIcon {}
                     onTapped: page.onStop()
                 }
             }
