@@ -18,7 +18,7 @@
 #include "connection/cloud/instance_lookup.h"
 #include "connection/discovery/device_discovery.h"
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "common/view_state.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/desktop_source_model.h"

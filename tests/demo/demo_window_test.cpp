@@ -8,7 +8,7 @@
 #include "base/qml_singletons.h"
 #include "base/text_scale_provider.h"
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "main_window_test.h"
 #include "screenshots.h"
 #include "ui/pages/demo/sharing_state_model.h"

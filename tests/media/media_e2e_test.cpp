@@ -6,7 +6,7 @@
 // other must leave no GStreamer object, thread, open file or memory behind.
 #include "base/logging.h"
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "media/capture/test_capture_source.h"
 #include "app/rtc_sender_adapter.h"
 #include "media/rtc/rtc_session.h"

@@ -3,7 +3,7 @@
 // rejections, the stop reasons the receiver gets, the reconnect deadline and
 // the connect errors with their events.
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include "receiver/control_server.h"
 #include "presentation_support.h"

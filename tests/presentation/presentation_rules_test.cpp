@@ -2,7 +2,7 @@
 // controller's error mapping and the sharing-time counter.
 #include "connection/channel/channel_connector.h"
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include "presentation_support.h"
 

@@ -3,7 +3,7 @@
 // 00:00:00, pause and resume, stop while paused, leaving demo mode.
 #include "base/preference_keys.h"
 #include "base/preferences.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "ui/pages/demo/sharing_state_model.h"
 
 #include <QSettings>

@@ -1,5 +1,5 @@
 #include "common/view_state.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "log_capture.h"
 #include "test_support.h"
 #include "ui/pages/home/page_switcher.h"

@@ -7,7 +7,7 @@
 #include "base/qml_singletons.h"
 #include "base/stack_trace.h"
 #include "connection/presentation/present_controller_detail.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include <QRandomGenerator>
 #include <QTimer>

@@ -7,7 +7,7 @@
 #include "base/logging.h"
 #include "base/uncaught_errors.h"
 #include "connection/presentation/present_controller_detail.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include <QTimer>
 

@@ -2,7 +2,7 @@
 // candidate addresses, sockets and cloud lookup, the receiver and the cloud
 // double in another network namespace. Also the real 10 s reconnect deadline.
 #include "connection/presentation/present_controller.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include "receiver/cloud_double.h"
 #include "receiver/control_server.h"

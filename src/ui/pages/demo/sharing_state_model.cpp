@@ -4,7 +4,7 @@
 #include "base/preference_keys.h"
 #include "base/preferences.h"
 #include "base/qml_singletons.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include <QTimer>
 

@@ -1,4 +1,4 @@
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include "base/qml_singletons.h"
 
