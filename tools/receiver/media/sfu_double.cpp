@@ -1,5 +1,7 @@
 #include "receiver/media/sfu_double.h"
 
+#include "receiver/media/engine_bridge.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWebSocket>
@@ -19,7 +21,7 @@ namespace quorvel::receiver {
 
 using Json = nlohmann::ordered_json;
 
-struct SfuDouble::Engine {
+struct SfuDouble::Engine : EngineBridge<SfuDouble::Engine> {
     QPointer<SfuDouble> owner;
     std::atomic<bool> stopped{false};
     GstElement *pubPipeline = nullptr;
@@ -33,27 +35,6 @@ struct SfuDouble::Engine {
     std::mutex lock;
     std::vector<GstWebRTCDataChannel *> channels;
 
-    using Ptr = std::shared_ptr<Engine>;
-    static Ptr &of(gpointer data) { return *static_cast<Ptr *>(data); }
-    static void freeClosure(gpointer data, GClosure *) { delete static_cast<Ptr *>(data); }
-    static void freeNotify(gpointer data) { delete static_cast<Ptr *>(data); }
-
-    template <typename F>
-    static void post(const Ptr &engine, F &&work)
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [engine, work = std::forward<F>(work)]() mutable {
-                if (!engine->stopped && engine->owner)
-                    work(engine->owner.data());
-            },
-            Qt::QueuedConnection);
-    }
-
-    static void connect(const Ptr &self, gpointer instance, const char *signal, GCallback callback)
-    {
-        g_signal_connect_data(instance, signal, callback, new Ptr(self), freeClosure, GConnectFlags(0));
-    }
 
     static std::string sdpOf(GstWebRTCSessionDescription *description)
     {
