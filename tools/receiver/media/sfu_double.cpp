@@ -35,7 +35,6 @@ struct SfuDouble::Engine : EngineBridge<SfuDouble::Engine> {
     std::mutex lock;
     std::vector<GstWebRTCDataChannel *> channels;
 
-
     static std::string sdpOf(GstWebRTCSessionDescription *description)
     {
         gchar *text = gst_sdp_message_as_text(description->sdp);
@@ -111,8 +110,6 @@ struct SfuDouble::Engine : EngineBridge<SfuDouble::Engine> {
         gst_webrtc_session_description_free(offer);
         post(engine, [text](SfuDouble *owner) { owner->send(text); });
     }
-
-    static void onSubNegotiationNeeded(GstElement *, gpointer) {}
 
     GstElement *makePeer(GstElement *pipeline, const char *name, const QStringList &addresses, const Ptr &self)
     {
