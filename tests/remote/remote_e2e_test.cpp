@@ -143,9 +143,13 @@ TEST_F(RemoteEndToEnd, SfuOverTheChannelStreamsUntilTheReceiverStops)
 
     // Errors from the SFU and texts that are not JSON are logged; the
     // picture goes on.
+    // One console line at a time: the receiver reads a line per wake-up.
     receiver->command(QStringLiteral("sfu-error 500 boom"));
+    ASSERT_TRUE(waitFor([&] { return logs->messages(LogLevel::Severe).size() >= 1; }, 20000))
+        << receiver->output().right(3000).toStdString();
     receiver->command(QStringLiteral("sfu-garbage"));
-    ASSERT_TRUE(waitFor([&] { return logs->messages(LogLevel::Severe).size() >= 2; }, 20000));
+    ASSERT_TRUE(waitFor([&] { return logs->messages(LogLevel::Severe).size() >= 2; }, 20000))
+        << receiver->output().right(3000).toStdString();
     EXPECT_TRUE(logs->messages(LogLevel::Severe).contains(QStringLiteral("error: code => 500, message => boom")));
     ASSERT_NO_FATAL_FAILURE(expectFrames(10));
 
