@@ -64,7 +64,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     remote.iceGatheringContinually = [] { return iceGatheringContinually; };
     m_remoteScreens = std::make_shared<RemoteScreens>(std::move(remote));
     m_sources = std::make_unique<DesktopSourceModel>(createDesktopSourceList());
-    MediaFacade::Parts media{m_sender, m_audio, m_sources.get(), m_remoteScreens->videoSink(), {}};
+    MediaFacade::Parts media{m_sender, m_audio, m_sources.get(), {}, m_remoteScreens->videoSink()};
     m_media = std::make_unique<MediaFacade>(std::move(media));
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);

@@ -55,10 +55,11 @@ public:
         RtcSender *sender = nullptr;
         AudioOutputSwitcher *audioOutputSwitcher = nullptr;
         DesktopSourceModel *sources = nullptr;
-        RemoteVideoSink *remoteVideo = nullptr;
         // The shared screen's desktop rectangle by the source list's screen
         // index; the platform's screen geometry when unset.
         std::function<std::optional<QRect>(int)> screenGeometry;
+        // The receiver's screen while a remote screen is shown.
+        RemoteVideoSink *remoteVideo = nullptr;
     };
 
     explicit MediaFacade(Parts parts, QObject *parent = nullptr);
