@@ -8,6 +8,7 @@
 #include "app/update/updater_runner.h"
 #include "app/rtc_sender_adapter.h"
 #include "app/startup_services.h"
+#include "base/debug_switches.h"
 #include "base/display_code_store.h"
 #include "base/eula_preference.h"
 #include "base/event_tracking.h"
@@ -24,6 +25,7 @@
 #include "media/capture/desktop_source_model.h"
 #include "media/media_facade.h"
 #include "media/plugins/audio_output_switcher.h"
+#include "media/remote_screen/remote_screens.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/touchback/input_injector.h"
@@ -57,9 +59,15 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     m_sender->setInputInjector(createInputInjector());
     m_sender->setScreenGeometry([](int index) { return screenGeometry(index); });
     m_wakelock = std::make_shared<WakelockService>(services.createDisplayInhibitor());
-    m_sender->setKeepAwakeHook(std::make_shared<WakelockKeepAwake>(m_wakelock));
+    auto keepAwake = std::make_shared<WakelockKeepAwake>(m_wakelock);
+    m_sender->setKeepAwakeHook(keepAwake);
+    RemoteScreens::Options remote;
+    remote.keepAwake = keepAwake;
+    remote.iceGatheringContinually = [] { return iceGatheringContinually; };
+    m_remoteScreens = std::make_shared<RemoteScreens>(std::move(remote));
     m_sources = std::make_unique<DesktopSourceModel>(createDesktopSourceList());
-    m_media = std::make_unique<MediaFacade>(MediaFacade::Parts{m_sender, m_audio, m_sources.get(), {}});
+    MediaFacade::Parts media{m_sender, m_audio, m_sources.get(), {}, m_remoteScreens->videoSink()};
+    m_media = std::make_unique<MediaFacade>(std::move(media));
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);
     // Demo mode: its own timer on the same counter, and no controller, sender
@@ -75,6 +83,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
 
     PresentControllerEnvironment env = PresentControllerEnvironment::standard();
     env.rtcSender = std::make_shared<RtcSenderAdapter>(std::move(adapter));
+    env.remoteScreens = m_remoteScreens;
     env.views = m_views.get();
     env.sharingTime = m_sharingTime.get();
     env.tracker = &m_parts.tracker;

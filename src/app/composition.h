@@ -37,6 +37,7 @@ class ConnectivityAwareHttpClient;
 class CrashReportBridge;
 class CrashReporter;
 class PresentController;
+class RemoteScreens;
 class RequestTracing;
 class RtcSender;
 class TelemetryClient;
@@ -83,12 +84,14 @@ public:
     WakelockService &wakelock() const { return *m_wakelock; }
     UpdateService &updates() const { return *m_updates; }
     DeviceDiscovery &deviceDiscovery() const { return *m_discovery; }
+    RemoteScreens &remoteScreens() const { return *m_remoteScreens; }
 
 private:
     Parts m_parts;
     AudioOutputSwitcher *m_audio = nullptr;
     RtcSender *m_sender = nullptr;
     std::unique_ptr<DesktopSourceModel> m_sources;
+    std::shared_ptr<RemoteScreens> m_remoteScreens;
     std::unique_ptr<MediaFacade> m_media;
     std::unique_ptr<ViewStateNotifier> m_views;
     std::unique_ptr<SharingTime> m_sharingTime;

@@ -7,6 +7,7 @@
 // and source model, which the composition root builds and hands in.
 
 #include "media/capture/desktop_source_model.h"
+#include "media/remote_screen/remote_video_sink.h"
 #include "media/stats/outbound_stats_model.h"
 
 #include <QObject>
@@ -45,6 +46,9 @@ class MediaFacade : public QObject
     // The virtual audio device can be neither found nor made: sound cannot be
     // shared. Updated by checkAudioDriver().
     Q_PROPERTY(bool audioDriverMissing READ audioDriverMissing NOTIFY audioDriverMissingChanged)
+    // The receiver's screen while a remote screen is shown (null without
+    // remote-screen media).
+    Q_PROPERTY(quorvel::RemoteVideoSink *remoteVideo READ remoteVideo CONSTANT)
 
 public:
     struct Parts {
@@ -54,6 +58,8 @@ public:
         // The shared screen's desktop rectangle by the source list's screen
         // index; the platform's screen geometry when unset.
         std::function<std::optional<QRect>(int)> screenGeometry;
+        // The receiver's screen while a remote screen is shown.
+        RemoteVideoSink *remoteVideo = nullptr;
     };
 
     explicit MediaFacade(Parts parts, QObject *parent = nullptr);
@@ -70,6 +76,7 @@ public:
     Q_INVOKABLE void setTouchbackEnabled(bool enabled);
     OutboundStatsModel *stats() { return &m_stats; }
     DesktopSourceModel *sources() const { return m_parts.sources; }
+    RemoteVideoSink *remoteVideo() const { return m_parts.remoteVideo; }
     bool audioDriverMissing() const;
 
     // Asks the audio switcher whether the virtual device can be used;

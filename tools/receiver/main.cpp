@@ -7,6 +7,11 @@
 //   drop [clientId]                        drop the TCP connection abruptly
 //   silent on|off, delay <ms>, reject on|off, clients
 //   approve <clientId>, stop <clientId>, allow <clientId>   presentation flow
+// With --remote-screen sfu-channel|sfu-ws|multicast|reject it answers the
+// sender's "start-remote-screen" (SFU double, multicast stream or refusal):
+//   rs-stop <clientId>, rs-kick <clientId>, rs-multicast <clientId> [wrong-key]
+//   sfu-error <code> <message>, sfu-garbage, sfu-close, sfu-ignore-join on|off
+//   rs-stats    prints "remote-screen joins=N subscriber=connected|no stops=N"
 // With --media it answers the sender's offer and decodes the stream (see
 // media/media_console.h for its commands).
 // With --udp it answers the discovery probe on port 48469; with --dns-sd it
@@ -20,6 +25,7 @@
 #include "receiver/media/media_answerer.h"
 #include "receiver/media/media_console.h"
 #include "receiver/media/media_hook.h"
+#include "receiver/remote_screen_scenario.h"
 #include "receiver/scenarios.h"
 #include "receiver/test_authority.h"
 #include "receiver/udp_responder.h"
@@ -46,7 +52,46 @@ void printLine(const QString &line)
     std::cout << line.toStdString() << std::endl;
 }
 
-void runCommand(ControlServer &server, PresentationScenario &scenario, MediaAnswerer *answerer, const QString &line)
+bool runRemoteScreenCommand(RemoteScreenScenario &remote, const QStringList &words, const QString &rest2)
+{
+    const QString command = words[0];
+    SfuDouble *sfu = remote.sfu();
+    if (command == QLatin1String("rs-stop") && words.size() == 2)
+        return remote.stopRemoteScreen(words[1]);
+    if (command == QLatin1String("rs-kick") && words.size() == 2)
+        return remote.kick(words[1]);
+    if (command == QLatin1String("rs-multicast") && words.size() >= 2)
+        return remote.sendMulticastInfo(words[1], words.value(2) == QLatin1String("wrong-key"));
+    if (command == QLatin1String("rs-stats")) {
+        printLine(QStringLiteral("remote-screen joins=%1 subscriber=%2 stops=%3")
+                      .arg(sfu ? sfu->joins() : 0)
+                      .arg(sfu && sfu->subscriberConnected() ? QStringLiteral("connected") : QStringLiteral("no"))
+                      .arg(remote.stopsReceived().size()));
+        return true;
+    }
+    if (!sfu)
+        return false;
+    if (command == QLatin1String("sfu-error") && words.size() >= 3) {
+        sfu->sendError(words[1].toInt(), rest2);
+        return true;
+    }
+    if (command == QLatin1String("sfu-garbage")) {
+        sfu->sendGarbage();
+        return true;
+    }
+    if (command == QLatin1String("sfu-close")) {
+        sfu->closeSockets();
+        return true;
+    }
+    if (command == QLatin1String("sfu-ignore-join") && words.size() == 2) {
+        sfu->setIgnoreJoin(words[1] == QLatin1String("on"));
+        return true;
+    }
+    return false;
+}
+
+void runCommand(ControlServer &server, PresentationScenario &scenario, RemoteScreenScenario &remote,
+                MediaAnswerer *answerer, const QString &line)
 {
     const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (words.isEmpty())
@@ -79,6 +124,8 @@ void runCommand(ControlServer &server, PresentationScenario &scenario, MediaAnsw
     } else if (command == QLatin1String("clients")) {
         for (const QString &id : server.clientIds())
             printLine(id + (server.isConnected(id) ? QStringLiteral(" connected") : QStringLiteral(" offline")));
+    } else if (words[0].startsWith(QLatin1String("rs-")) || words[0].startsWith(QLatin1String("sfu-"))) {
+        ok = runRemoteScreenCommand(remote, words, rest(2));
     } else {
         ok = answerer && runMediaCommand(*answerer, words, printLine);
     }
@@ -122,6 +169,8 @@ int main(int argc, char **argv)
         {"dns-sd", "Advertise the receiver on the local Avahi daemon."},
         {"dns-sd-name", "With --dns-sd: the service name (also the TXT uuid).", "name", "quorvel-reference-receiver"},
         {"version-text", "The version announced by --udp and --dns-sd.", "version", "1.0.0"},
+        {"remote-screen", "Answer start-remote-screen: sfu-channel, sfu-ws, multicast or reject.", "mode", "none"},
+        {"multicast-iface", "With --remote-screen multicast: the stream's interface.", "name"},
     });
     parser.process(app);
 
@@ -156,6 +205,22 @@ int main(int argc, char **argv)
     if (parser.isSet("reject-present"))
         flow.presentRejectCode = parser.value("reject-present").toInt();
     PresentationScenario scenario(server, flow);
+    const std::map<QString, RemoteScreenMode> remoteModes{
+        {"none", RemoteScreenMode::none},           {"reject", RemoteScreenMode::reject},
+        {"sfu-channel", RemoteScreenMode::sfuChannel}, {"sfu-ws", RemoteScreenMode::sfuWebSocket},
+        {"multicast", RemoteScreenMode::multicast}};
+    if (!remoteModes.count(parser.value("remote-screen"))) {
+        std::cerr << "quorvel-receiver: unknown --remote-screen " << parser.value("remote-screen").toStdString()
+                  << std::endl;
+        return 2;
+    }
+    RemoteScreenScenarioConfig remoteConfig;
+    remoteConfig.mode = remoteModes.at(parser.value("remote-screen"));
+    remoteConfig.address = config.address;
+    if (config.address != QHostAddress::AnyIPv4)
+        remoteConfig.iceLocalAddresses << config.address.toString();
+    remoteConfig.multicastInterface = parser.value("multicast-iface");
+    RemoteScreenScenario remote(server, remoteConfig);
     if (!server.start()) {
         std::cerr << "quorvel-receiver: " << server.errorString().toStdString() << std::endl;
         return 1;
@@ -272,7 +337,7 @@ int main(int argc, char **argv)
             input.setEnabled(false);
             return;
         }
-        runCommand(server, scenario, answerer.get(), QString::fromStdString(line).trimmed());
+        runCommand(server, scenario, remote, answerer.get(), QString::fromStdString(line).trimmed());
     });
     return app.exec();
 }

@@ -87,6 +87,10 @@ void PresentationScenario::onMessage(const QString &clientId, const Json &messag
                           Json{{"reason", reason(*m_config.joinRejectCode, "join rejected")}});
             return;
         }
+        // A receive request asks for the screen next ("start-remote-screen"),
+        // not to present.
+        if (text(data, "intent") == "remoteScreen")
+            return;
         if (m_config.flow == PresentationFlow::hostApproval) {
             m_approvalCodes << name;
             std::cout << "Approval code from " << clientId.toStdString() << ": " << name.toStdString() << std::endl;

@@ -15,6 +15,8 @@ public:
     explicit WakelockKeepAwake(std::shared_ptr<WakelockService> wakelock) : m_wakelock(std::move(wakelock)) {}
     void rtcPublishing() override { m_wakelock->applyScene(AppScene::rtcPublishing); }
     void rtcHangUp() override { m_wakelock->applyScene(AppScene::rtcHangUp); }
+    void rtcRemoteScreenDisplaying() override { m_wakelock->applyScene(AppScene::rtcRemoteScreenDisplaying); }
+    void rtcRemoteScreenHangUp() override { m_wakelock->applyScene(AppScene::rtcRemoteScreenHangUp); }
 
 private:
     std::shared_ptr<WakelockService> m_wakelock;

@@ -8,6 +8,7 @@
 #include "base/stack_trace.h"
 #include "connection/presentation/present_controller_detail.h"
 #include "common/sharing_time.h"
+#include "connection/presentation/remote_screen_session.h"
 
 #include <QRandomGenerator>
 #include <QTimer>
@@ -58,6 +59,9 @@ PresentController::PresentController(PresentControllerEnvironment environment, Q
 
 PresentController::~PresentController()
 {
+    if (m_remoteScreen)
+        m_remoteScreen->close();
+    m_remoteScreen.reset();
     abandonConnector();
     dropDirectClient();
     if (m_channel)
@@ -78,6 +82,8 @@ ViewStateNotifier &PresentController::views()
 
 void PresentController::presentEnd(bool fullReset)
 {
+    // A remote screen ends with the connection it came over.
+    dropRemoteScreen();
     try {
         m_env.rtcSender->close();
         closeChannel();

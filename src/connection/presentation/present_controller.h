@@ -14,6 +14,7 @@
 
 #include "connection/channel/channel_connector.h"
 #include "connection/discovery/receiver_device.h"
+#include "common/remote_screen_port.h"
 #include "connection/presentation/rtc_sender_port.h"
 #include "common/view_state.h"
 #include "common/desktop_source.h"
@@ -35,6 +36,7 @@ class QTimer;
 namespace quorvel {
 
 class DirectChannelClient;
+class RemoteScreenSession;
 class EventTracker;
 class SharingTime;
 
@@ -54,6 +56,9 @@ ChannelConnectError channelConnectErrorOf(ChannelConnectorError error);
 // Everything the controller reaches outside itself; tests replace any part.
 struct PresentControllerEnvironment {
     std::shared_ptr<RtcSenderPort> rtcSender;
+    // The media side of remote screens; remote-screen descriptions fail
+    // (toast, close) without one.
+    std::shared_ptr<RemoteScreenPort> remoteScreens;
     ChannelClient::SocketFactory createDirectSocket;
     ChannelClient::SocketFactory createTunnelSocket;
     // Quick connect's sockets; the quick-connect kind when none.
@@ -103,6 +108,10 @@ class PresentController : public QObject
     Q_PROPERTY(bool hasChannel READ hasChannel NOTIFY changed)
     // A quick connect is waiting for its outcome.
     Q_PROPERTY(bool quickConnecting READ isQuickConnecting NOTIFY changed)
+    // A remote-screen session is open (the receiver described its stream).
+    Q_PROPERTY(bool hasRemoteScreen READ hasRemoteScreen NOTIFY changed)
+    // The open session receives video.
+    Q_PROPERTY(bool remoteScreenHasVideo READ remoteScreenHasVideo NOTIFY changed)
 
 public:
     PresentController(PresentControllerEnvironment environment, QObject *parent = nullptr);
@@ -152,6 +161,21 @@ public:
     void sendStopPresent(std::optional<MessageReason> reason = std::nullopt);
     Q_INVOKABLE void pausePresent(const QRect &resumeRect, const QRect &stopRect);
     Q_INVOKABLE void resumePresent();
+
+    // ---- remote screen ----
+    // "start-remote-screen" with a new session identifier.
+    Q_INVOKABLE void startRemoteScreen();
+    void sendStartRemoteScreen(const QString &sessionId);
+    // The receiver's stop, and the exit of a moderator-invited receive view:
+    // "stop-remote-screen" for the session, the session closed; the channel
+    // stays (the moderator's wait page follows in moderator mode).
+    Q_INVOKABLE void stopRemoteScreen();
+    // The exit of a plain receive view, a kick, a refused receive join and
+    // remote-screen errors: the session and the channel closed, idle.
+    Q_INVOKABLE void closeRemoteScreen();
+    RemoteScreenSession *remoteScreen() const { return m_remoteScreen.get(); }
+    bool hasRemoteScreen() const { return m_remoteScreen != nullptr; }
+    bool remoteScreenHasVideo() const;
 
     // ---- callbacks of the RTC session (public for the media side and tests) ----
     void sendPresentSignal(const PresentSignalMessage &signal);
@@ -212,6 +236,10 @@ Q_SIGNALS:
     void sharingEnded(const QString &totalTime);
     // Once per presentEnd, after its steps ran.
     void presentEnded(bool fullReset);
+    // A remote-screen toast: "toast_enable_remote_screen" (the receiver
+    // refused the request) or "remote_screen_connect_error" (the session
+    // failed), the text keys the page shows for 3 s.
+    void remoteScreenToast(const QString &code);
 
 private:
     void onChannelOpened(ChannelClient *client, const QString &displayCode, bool isDirect);
@@ -223,6 +251,16 @@ private:
     void onDisplayStatus(const DisplayStatusMessage &message);
     void onJoinRejected(const JoinDisplayRejectedMessage &message);
     void onPresentAccepted(const PresentAcceptedMessage &message);
+    void handleRemoteScreenMessage(const ChannelMessage &message);
+    void onRemoteScreenStatus(const RemoteScreenStatusMessage &message);
+    void openSfuRemoteScreen(const RemoteScreenInfoMessage &message);
+    void onMulticastInfo(const MulticastInfoMessage &message);
+    void onInviteRemoteScreen();
+    void onRemoteScreenError(const QString &why);
+    RemoteScreenCallbacks remoteScreenCallbacks(RemoteScreenSession *session);
+    // Closes the current session and lets it go once no callback of it is
+    // on the stack.
+    void dropRemoteScreen();
     void startChannelReconnectTimer();
     void stopChannelReconnectTimer();
     void onChannelReconnectTimeout();
@@ -271,6 +309,7 @@ private:
     EventTracker *m_tracker = nullptr;
     std::unique_ptr<SharingTime> m_ownSharingTime;
     std::unique_ptr<ViewStateNotifier> m_ownViews;
+    std::unique_ptr<RemoteScreenSession> m_remoteScreen;
 };
 
 } // namespace quorvel

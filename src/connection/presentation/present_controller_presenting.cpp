@@ -148,7 +148,7 @@ void PresentController::handleMessage(const ChannelMessage &message, const QStri
     case ChannelMessageType::multicastInfo:
     case ChannelMessageType::remoteScreenSignal:
     case ChannelMessageType::inviteRemoteScreen:
-        appLogger().fine(QStringLiteral("Remote-screen message not handled: ") + text(message.action()));
+        handleRemoteScreenMessage(message);
         break;
     default:
         break;
@@ -181,8 +181,9 @@ void PresentController::onJoinRejected(const JoinDisplayRejectedMessage &message
         presentEnd();
         return;
     }
+    // The receive view closes first, so that the main page shows the dialog.
     if (code == 401) {
-        appLogger().fine(QStringLiteral("Remote screen refused: session full"));
+        closeRemoteScreen();
         raiseNotice(&PresentController::m_sessionFull, QStringLiteral("sessionFull"));
     }
 }
@@ -228,10 +229,12 @@ void PresentController::joinWithGeneratedName()
 void PresentController::setName(const QString &name)
 {
     sendJoinDisplay(name);
-    if (m_joinIntent == JoinIntentType::present)
+    if (m_joinIntent == JoinIntentType::present) {
         views().toModeratorWait();
-    else
+    } else {
         views().toRemoteScreen();
+        startRemoteScreen();
+    }
 }
 
 void PresentController::sendStartPresent() { send(StartPresentMessage(m_sessionId.toStdString())); }

@@ -17,6 +17,8 @@ namespace {
 const char kTouchChannelLabel[] = "pc-dc";
 const char kControlChannelLabel[] = "pc-dc-control";
 
+} // namespace
+
 QString dataChannelStateName(int state)
 {
     switch (state) {
@@ -32,8 +34,6 @@ QString dataChannelStateName(int state)
         return QStringLiteral("RTCDataChannelUnknown");
     }
 }
-
-} // namespace
 
 void RtcSession::Private::onChannelStateThread(GObject *object, GParamSpec *, gpointer data)
 {

@@ -14,4 +14,14 @@ void KeepAwakeHook::rtcHangUp()
     appLogger().info(QStringLiteral("Keep-awake stand-in: scene rtcHangUp"));
 }
 
+void KeepAwakeHook::rtcRemoteScreenDisplaying()
+{
+    appLogger().info(QStringLiteral("Keep-awake stand-in: scene rtcRemoteScreenDisplaying (display sleep not inhibited)"));
+}
+
+void KeepAwakeHook::rtcRemoteScreenHangUp()
+{
+    appLogger().info(QStringLiteral("Keep-awake stand-in: scene rtcRemoteScreenHangUp"));
+}
+
 } // namespace quorvel

@@ -1,5 +1,7 @@
 #include "media_answerer.h"
 
+#include "receiver/media/engine_bridge.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
@@ -29,7 +31,7 @@ const gchar *factoryName(GstElement *element)
 
 } // namespace
 
-struct MediaAnswerer::Engine {
+struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
     QPointer<MediaAnswerer> owner;
     bool stopped = false; // main thread
     GstElement *pipeline = nullptr;
@@ -45,28 +47,6 @@ struct MediaAnswerer::Engine {
     std::atomic<bool> dropped{false};
     bool dropProbes = false;
     std::function<void(const DecodedFrame &)> frameHook; // fixed before the pipeline starts
-
-    using Ptr = std::shared_ptr<Engine>;
-    static Ptr &of(gpointer data) { return *static_cast<Ptr *>(data); }
-    static void freeClosure(gpointer data, GClosure *) { delete static_cast<Ptr *>(data); }
-    static void freeNotify(gpointer data) { delete static_cast<Ptr *>(data); }
-
-    template <typename F>
-    static void post(const Ptr &engine, F &&work)
-    {
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [engine, work = std::forward<F>(work)]() mutable {
-                if (!engine->stopped && engine->owner)
-                    work(engine->owner.data());
-            },
-            Qt::QueuedConnection);
-    }
-
-    void connect(const Ptr &self, gpointer instance, const char *signal, GCallback callback)
-    {
-        g_signal_connect_data(instance, signal, callback, new Ptr(self), freeClosure, GConnectFlags(0));
-    }
 
     static void onIceCandidate(GstElement *, guint mline, gchar *candidate, gpointer data)
     {

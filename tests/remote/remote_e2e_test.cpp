@@ -1,0 +1,228 @@
+// The receiver's screen on the PC, end to end: the presentation controller
+// and the program's remote-screen media in the sender's network namespace,
+// the reference receiver as its own process in the receiver's, with its SFU
+// double (signalled over the control channel or on its own WebSocket) or its
+// SRTP multicast stream. Frames are counted in the program's video sink.
+#include "connection/presentation/present_controller.h"
+#include "connection/presentation/remote_screen_session.h"
+#include "connection/presentation/sharing_time.h"
+#include "media/remote_screen/remote_screens.h"
+#include "media/remote_screen/remote_video_sink.h"
+
+#include "log_capture.h"
+#include "netns_fixture.h"
+#include "presentation_support.h"
+#include "process_counts.h"
+#include "receiver_process.h"
+#include "test_support.h"
+
+#include <QElapsedTimer>
+#include <QTest>
+
+#include <gst/gst.h>
+#include <gtest/gtest.h>
+
+using namespace quorvel;
+using quorvel::test::LogCapture;
+using quorvel::test::NetnsPair;
+using quorvel::test::ReceiverProcess;
+using quorvel::test::waitFor;
+
+namespace {
+
+// Frames of a 30 fps picture; the limits only guard a loaded machine.
+constexpr int kFrames = 30;
+constexpr int kStreamMs = 90000;
+
+class RemoteEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!gst_is_initialized())
+            gst_init(nullptr, nullptr);
+        net = new NetnsPair();
+        // Before any engine thread exists: every thread made from here on is
+        // in the sender's namespace.
+        if (net->skipReason().isEmpty())
+            net->enter(NetnsPair::tx);
+    }
+
+    static void TearDownTestSuite()
+    {
+        delete net;
+        net = nullptr;
+    }
+
+    void SetUp() override
+    {
+        if (!net->skipReason().isEmpty())
+            GTEST_SKIP() << net->skipReason().toStdString();
+        logs = std::make_unique<LogCapture>(LogLevel::Fine);
+        RemoteScreens::Options options;
+        options.iceLocalAddresses = {QStringLiteral("10.77.0.1")};
+        screens = std::make_shared<RemoteScreens>(options);
+        PresentControllerEnvironment env = PresentControllerEnvironment::standard();
+        env.rtcSender = std::make_shared<test::RecordingRtcSender>();
+        env.remoteScreens = screens;
+        env.rememberDisplayCode = [](const QString &) {};
+        env.closeAllSubWindows = [] {};
+        env.sharingTime = &sharing;
+        controller = std::make_unique<PresentController>(std::move(env));
+        QObject::connect(controller.get(), &PresentController::remoteScreenToast,
+                         [this](const QString &code) { toasts << code; });
+    }
+
+    void TearDown() override
+    {
+        controller.reset();
+        receiver.reset();
+        logs.reset();
+    }
+
+    RemoteVideoSink &sink() { return *screens->videoSink(); }
+
+    void startReceiver(const QString &mode)
+    {
+        receiver = std::make_unique<ReceiverProcess>(
+            *net, QStringLiteral(QUORVEL_RECEIVER_PATH),
+            QStringList{QStringLiteral("--address"), QStringLiteral("10.77.0.2"), QStringLiteral("--remote-screen"), mode});
+        code = receiver->waitForDisplayCode();
+        ASSERT_FALSE(code.isEmpty()) << receiver->output().toStdString();
+    }
+
+    // Connect, Receive, the name step; returns once the session is open.
+    void receive()
+    {
+        std::optional<bool> opened;
+        controller->connect(code, QString(), &views, [&](bool ok) { opened = ok; });
+        ASSERT_TRUE(waitFor([&] { return opened.has_value(); }, 20000));
+        ASSERT_TRUE(*opened);
+        ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::selectRole; }, 20000));
+        controller->setJoinIntent(JoinIntentType::remoteScreen);
+        controller->setName(QStringLiteral("Ann"));
+        ASSERT_EQ(views.viewState(), ViewState::remoteScreen);
+        ASSERT_TRUE(waitFor([&] { return controller->hasRemoteScreen(); }, 20000)) << receiver->output().toStdString();
+    }
+
+    void expectFrames(int count = kFrames)
+    {
+        const int from = sink().frameCount();
+        ASSERT_TRUE(waitFor([&] { return sink().frameCount() >= from + count; }, kStreamMs))
+            << "frames " << sink().frameCount() << "\n"
+            << logs->messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_GE(sink().videoSize().width(), 1280);
+        EXPECT_GE(sink().videoSize().height(), 720);
+        ASSERT_TRUE(sink().aspectRatio());
+        EXPECT_NEAR(*sink().aspectRatio(), 16.0 / 9.0, 0.01);
+        EXPECT_TRUE(controller->remoteScreenHasVideo());
+    }
+
+    QString clientId() const { return controller->participatorId().value_or(QString()); }
+
+    static NetnsPair *net;
+    std::unique_ptr<LogCapture> logs;
+    std::shared_ptr<RemoteScreens> screens;
+    SharingTime sharing{nullptr, nullptr};
+    ViewStateNotifier views;
+    std::unique_ptr<PresentController> controller;
+    std::unique_ptr<ReceiverProcess> receiver;
+    QString code;
+    QStringList toasts;
+};
+
+NetnsPair *RemoteEndToEnd::net = nullptr;
+
+TEST_F(RemoteEndToEnd, SfuOverTheChannelStreamsUntilTheReceiverStops)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+    EXPECT_TRUE(logs->messages().contains(QStringLiteral("Remote screen: Track added video")));
+    const QString sessionId = controller->remoteScreen()->sessionId();
+
+    // Errors from the SFU and texts that are not JSON are logged; the
+    // picture goes on.
+    // One console line at a time: the receiver reads a line per wake-up.
+    receiver->command(QStringLiteral("sfu-error 500 boom"));
+    ASSERT_TRUE(waitFor([&] { return logs->messages(LogLevel::Severe).size() >= 1; }, 20000))
+        << receiver->output().right(3000).toStdString();
+    receiver->command(QStringLiteral("sfu-garbage"));
+    ASSERT_TRUE(waitFor([&] { return logs->messages(LogLevel::Severe).size() >= 2; }, 20000))
+        << receiver->output().right(3000).toStdString();
+    EXPECT_TRUE(logs->messages(LogLevel::Severe).contains(QStringLiteral("error: code => 500, message => boom")));
+    ASSERT_NO_FATAL_FAILURE(expectFrames(10));
+
+    // The receiver stops: the same session id comes back, the session goes,
+    // the channel stays.
+    receiver->command(QStringLiteral("rs-stop ") + clientId());
+    ASSERT_TRUE(waitFor([&] { return !controller->hasRemoteScreen(); }, 30000));
+    ASSERT_TRUE(receiver->waitForLine({QStringLiteral("Remote screen stopped by"), sessionId}, 30000))
+        << receiver->output().toStdString();
+    EXPECT_TRUE(controller->hasChannel());
+    EXPECT_FALSE(sink().hasVideo());
+    EXPECT_TRUE(toasts.isEmpty());
+}
+
+TEST_F(RemoteEndToEnd, SfuOnTheRoomsWebSocketStreamsAndFailsWhenItCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-ws")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+    // The room's own signalling carried the texts: none crossed the channel.
+    EXPECT_FALSE(receiver->hasLine({QStringLiteral("remote-screen-signal")}));
+    receiver->command(QStringLiteral("sfu-close"));
+    ASSERT_TRUE(waitFor([&] { return !toasts.isEmpty(); }, 30000));
+    EXPECT_EQ(toasts, QStringList{QStringLiteral("remote_screen_connect_error")});
+    EXPECT_FALSE(controller->hasRemoteScreen());
+    EXPECT_FALSE(controller->hasChannel());
+    EXPECT_EQ(views.viewState(), ViewState::idle);
+}
+
+TEST_F(RemoteEndToEnd, MulticastStreamsAndAWrongKeyGivesNoFrames)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("multicast")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+    EXPECT_EQ(controller->remoteScreen()->kind(), RemoteScreenSession::Kind::multicast);
+
+    // The same stream described with another key: srtpdec refuses every
+    // packet; nothing is decoded and nothing breaks.
+    receiver->command(QStringLiteral("rs-multicast ") + clientId() + QStringLiteral(" wrong-key"));
+    ASSERT_TRUE(waitFor([&] { return controller->hasRemoteScreen() && !sink().hasVideo(); }, 20000));
+    QTest::qWait(4000); // an absence: the stream runs at 30 fps meanwhile
+    EXPECT_EQ(sink().frameCount(), 0);
+    EXPECT_FALSE(sink().aspectRatio());
+    EXPECT_TRUE(controller->hasRemoteScreen());
+    EXPECT_TRUE(toasts.isEmpty());
+    controller->closeRemoteScreen();
+    EXPECT_FALSE(controller->hasChannel());
+}
+
+TEST_F(RemoteEndToEnd, SessionsClosedFromEitherSideLeaveNoPipelineRunning)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
+    std::vector<int> threads;
+    std::vector<int> files;
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_NO_FATAL_FAILURE(receive());
+        ASSERT_NO_FATAL_FAILURE(expectFrames(10));
+        if (round % 2 == 0) {
+            controller->closeRemoteScreen(); // the exit of the receive view
+        } else {
+            receiver->command(QStringLiteral("rs-kick ") + clientId());
+        }
+        ASSERT_TRUE(waitFor([&] { return !controller->hasRemoteScreen() && !controller->hasChannel(); }, 30000));
+        // Let the engine's threads wind down before counting.
+        waitFor([] { return false; }, 1500);
+        threads.push_back(test::threadCount());
+        files.push_back(test::openFileCount());
+    }
+    // After the first round the figures stay put (a small margin for
+    // GStreamer's pooled threads).
+    EXPECT_LE(threads.back(), threads[1] + 3) << threads[1] << " -> " << threads.back();
+    EXPECT_LE(files.back(), files[1] + 3) << files[1] << " -> " << files.back();
+}
+
+} // namespace

@@ -1,0 +1,87 @@
+#pragma once
+// The SFU side of a remote screen, for tests and people: two webrtcbin peers.
+// It answers the sender's "join" (its publisher offer, transport 0), then
+// offers the subscriber side (transport 1) with a moving test picture, an
+// "ion-sfu" channel and a channel labelled with the remote-screen session's
+// id, and applies the sender's "answer". Candidates trickle with their
+// transport index both ways. Texts travel through sendText/onText (the
+// control channel's "remote-screen-signal") or on its own WebSocket server.
+// Fault switches: an error object, a text that is not JSON, a closed socket,
+// a join left unanswered. Own JSON handling; no sender code.
+
+#include <QHostAddress>
+#include <QObject>
+#include <QSize>
+#include <QStringList>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+class QWebSocketServer;
+
+namespace quorvel::receiver {
+
+class SfuDouble : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options {
+        // The label of the subscriber's second channel (the session id).
+        QString channelLabel;
+        QSize videoSize{1280, 720};
+        // When not empty, ICE gathers host candidates on these addresses only.
+        QStringList iceLocalAddresses;
+    };
+
+    explicit SfuDouble(Options options, QObject *parent = nullptr);
+    ~SfuDouble() override;
+
+    // Its own signalling: a ws server; url() is "ws://address:port/ws".
+    bool listen(const QHostAddress &address, quint16 port = 0);
+    QString url() const;
+
+    // Texts out (when not on its own WebSocket).
+    std::function<void(const QString &text)> sendText;
+    // One text in.
+    void onText(const QString &text);
+
+    // ---- faults ----
+    void sendError(int code, const QString &message);
+    void sendGarbage();
+    // Closes its WebSocket connections.
+    void closeSockets();
+    void setIgnoreJoin(bool ignore) { m_ignoreJoin = ignore; }
+    // Stops the peers (the sender's stop).
+    void stop();
+
+    // ---- inspection ----
+    QStringList received() const { return m_received; }
+    int joins() const { return m_joins; }
+    QString joinedRoom() const { return m_room; }
+    bool subscriberConnected() const;
+
+Q_SIGNALS:
+    void textReceived(const QString &text);
+
+private:
+    struct Engine;
+    void send(const nlohmann::ordered_json &object);
+    void handle(const nlohmann::ordered_json &object);
+    void onJoin(const nlohmann::ordered_json &object);
+    void startSubscriber();
+
+    Options m_options;
+    std::shared_ptr<Engine> m_engine;
+    QWebSocketServer *m_server = nullptr;
+    QList<QWebSocket *> m_sockets;
+    QStringList m_received;
+    QString m_room;
+    int m_joins = 0;
+    bool m_ignoreJoin = false;
+    friend struct Engine;
+};
+
+} // namespace quorvel::receiver
