@@ -5,7 +5,7 @@
 // routing of the SFU texts, and the errors that close the reception.
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/remote_screen_session.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 
 #include "presentation_support.h"
 #include "receiver/control_server.h"

@@ -5,7 +5,7 @@
 // SRTP multicast stream. Frames are counted in the program's video sink.
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/remote_screen_session.h"
-#include "connection/presentation/sharing_time.h"
+#include "common/sharing_time.h"
 #include "media/remote_screen/remote_screens.h"
 #include "media/remote_screen/remote_video_sink.h"
 
