@@ -27,6 +27,7 @@ class AudioOutputSwitcher;
 class ConnectivityMonitor;
 class DesktopSourceModel;
 class DeviceDiscovery;
+class DisplayModeSwitcher;
 class DisplayCodeStore;
 class ExitProcedure;
 class EulaPreference;
@@ -39,6 +40,8 @@ class CrashReporter;
 class PresentController;
 class RequestTracing;
 class RtcSender;
+class ScreenExtensionFlow;
+class SubWindowHost;
 class TelemetryClient;
 class TransmissionProcessor;
 class BufferedProcessor;
@@ -81,12 +84,17 @@ public:
     WakelockService &wakelock() const { return *m_wakelock; }
     UpdateService &updates() const { return *m_updates; }
     DeviceDiscovery &deviceDiscovery() const { return *m_discovery; }
+    ScreenExtensionFlow &screenExtension() const { return *m_screenExtension; }
+    SubWindowHost &subWindows() const { return *m_windows; }
 
 private:
     Parts m_parts;
     AudioOutputSwitcher *m_audio = nullptr;
     RtcSender *m_sender = nullptr;
     std::unique_ptr<DesktopSourceModel> m_sources;
+    std::unique_ptr<DisplayModeSwitcher> m_displaySwitcher;
+    std::unique_ptr<ScreenExtensionFlow> m_screenExtension;
+    std::unique_ptr<SubWindowHost> m_windows;
     std::unique_ptr<MediaFacade> m_media;
     std::unique_ptr<ViewStateNotifier> m_views;
     std::unique_ptr<SharingTime> m_sharingTime;
