@@ -86,7 +86,9 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     // The secondary windows: our own executable, linked back over a local
     // socket; every presentation's end closes them.
     m_windows = std::make_unique<SubWindowHost>();
-    MediaFacade::Parts mediaParts{m_sender, m_audio, m_sources.get(), virtualDisplay, m_screenExtension.get(), {}};
+    MediaFacade::Parts mediaParts{m_sender, m_audio, m_sources.get(), {}};
+    mediaParts.virtualDisplay = virtualDisplay;
+    mediaParts.screenExtension = m_screenExtension.get();
     mediaParts.windows = m_windows.get();
     m_media = std::make_unique<MediaFacade>(std::move(mediaParts));
     m_views = std::make_unique<ViewStateNotifier>();

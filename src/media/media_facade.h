@@ -57,13 +57,13 @@ public:
         RtcSender *sender = nullptr;
         AudioOutputSwitcher *audioOutputSwitcher = nullptr;
         DesktopSourceModel *sources = nullptr;
+        // The shared screen's desktop rectangle by the source list's screen
+        // index; the platform's screen geometry when unset.
+        std::function<std::optional<QRect>(int)> screenGeometry;
         // The virtual-display plug-in and the flow over it; none: Screen
         // extension is never offered.
         VirtualDisplay *virtualDisplay = nullptr;
         ScreenExtensionFlow *screenExtension = nullptr;
-        // The shared screen's desktop rectangle by the source list's screen
-        // index; the platform's screen geometry when unset.
-        std::function<std::optional<QRect>(int)> screenGeometry;
         // The secondary windows (the annotation canvas); none: they cannot
         // be opened.
         SubWindowHost *windows = nullptr;

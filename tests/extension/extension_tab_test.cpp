@@ -112,8 +112,10 @@ struct TabRig {
         parts.listScreens = [this](QString *error) { return layout.list(error); };
         parts.timing = {10000, 10, 10000};
         flow = std::make_unique<ScreenExtensionFlow>(std::move(parts));
-        media = std::make_unique<MediaFacade>(
-            MediaFacade::Parts{nullptr, nullptr, &sources, display.get(), flow.get(), {}});
+        MediaFacade::Parts mediaParts{nullptr, nullptr, &sources, {}};
+        mediaParts.virtualDisplay = display.get();
+        mediaParts.screenExtension = flow.get();
+        media = std::make_unique<MediaFacade>(std::move(mediaParts));
     }
 
     bool open()
