@@ -26,6 +26,10 @@
 #include "media/media_facade.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "media/remote_screen/remote_screens.h"
+#include "media/plugins/display_mode_switcher.h"
+#include "media/plugins/screen_extension_flow.h"
+#include "media/plugins/sub_window_host.h"
+#include "media/plugins/virtual_display.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/touchback/input_injector.h"
@@ -39,6 +43,8 @@
 #include "ui/pages/home/exit_procedure.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <QNetworkAccessManager>
 #include <QNetworkInformation>
@@ -66,8 +72,34 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     remote.iceGatheringContinually = [] { return iceGatheringContinually; };
     m_remoteScreens = std::make_shared<RemoteScreens>(std::move(remote));
     m_sources = std::make_unique<DesktopSourceModel>(createDesktopSourceList());
-    MediaFacade::Parts media{m_sender, m_audio, m_sources.get(), {}, m_remoteScreens->videoSink()};
-    m_media = std::make_unique<MediaFacade>(std::move(media));
+    // Screen extension: the virtual display the start-up initialized, the
+    // platform's display-mode switch, the primary screen and the screens the
+    // capture lists. Every hang-up stops the virtual display.
+    VirtualDisplay *virtualDisplay = services.virtualDisplay();
+    m_displaySwitcher = createDisplayModeSwitcher();
+    ScreenExtensionFlow::Parts extension;
+    extension.display = virtualDisplay;
+    extension.switcher = m_displaySwitcher.get();
+    extension.primaryDisplay = [](QString *error) -> std::optional<PrimaryDisplayInfo> {
+        QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen) {
+            *error = QStringLiteral("no primary screen");
+            return std::nullopt;
+        }
+        return PrimaryDisplayInfo{QSizeF(screen->size()), screen->devicePixelRatio()};
+    };
+    DesktopSourceModel *sources = m_sources.get();
+    extension.listScreens = [sources](QString *error) { return sources->listNow(SourceKind::Screen, error); };
+    m_screenExtension = std::make_unique<ScreenExtensionFlow>(std::move(extension));
+    m_sender->setStopVirtualDisplay([virtualDisplay] { virtualDisplay->stopVirtualDisplay(); });
+    // The secondary windows: our own executable, linked back over a local
+    // socket; every presentation's end closes them.
+    m_windows = std::make_unique<SubWindowHost>();
+    MediaFacade::Parts mediaParts{m_sender, m_audio, m_sources.get(), {}, m_remoteScreens->videoSink()};
+    mediaParts.virtualDisplay = virtualDisplay;
+    mediaParts.screenExtension = m_screenExtension.get();
+    mediaParts.windows = m_windows.get();
+    m_media = std::make_unique<MediaFacade>(std::move(mediaParts));
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);
     // Demo mode: its own timer on the same counter, and no controller, sender
@@ -92,6 +124,9 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     env.lookupOptions.tracing = services.requestTracing();
     DisplayCodeStore *codes = &m_parts.displayCodes;
     env.rememberDisplayCode = [codes](const QString &code) { codes->remember(code); };
+    env.stopVirtualDisplay = [virtualDisplay] { virtualDisplay->stopVirtualDisplay(); };
+    SubWindowHost *windows = m_windows.get();
+    env.closeAllSubWindows = [windows] { windows->closeAllSubWindows(); };
     m_controller = std::make_unique<PresentController>(std::move(env));
 
     m_exit = std::make_unique<ExitProcedure>(m_controller.get(), m_media.get());

@@ -27,6 +27,7 @@ class AudioOutputSwitcher;
 class ConnectivityMonitor;
 class DesktopSourceModel;
 class DeviceDiscovery;
+class DisplayModeSwitcher;
 class DisplayCodeStore;
 class ExitProcedure;
 class EulaPreference;
@@ -40,6 +41,8 @@ class PresentController;
 class RemoteScreens;
 class RequestTracing;
 class RtcSender;
+class ScreenExtensionFlow;
+class SubWindowHost;
 class TelemetryClient;
 class TransmissionProcessor;
 class BufferedProcessor;
@@ -85,6 +88,8 @@ public:
     UpdateService &updates() const { return *m_updates; }
     DeviceDiscovery &deviceDiscovery() const { return *m_discovery; }
     RemoteScreens &remoteScreens() const { return *m_remoteScreens; }
+    ScreenExtensionFlow &screenExtension() const { return *m_screenExtension; }
+    SubWindowHost &subWindows() const { return *m_windows; }
 
 private:
     Parts m_parts;
@@ -92,6 +97,9 @@ private:
     RtcSender *m_sender = nullptr;
     std::unique_ptr<DesktopSourceModel> m_sources;
     std::shared_ptr<RemoteScreens> m_remoteScreens;
+    std::unique_ptr<DisplayModeSwitcher> m_displaySwitcher;
+    std::unique_ptr<ScreenExtensionFlow> m_screenExtension;
+    std::unique_ptr<SubWindowHost> m_windows;
     std::unique_ptr<MediaFacade> m_media;
     std::unique_ptr<ViewStateNotifier> m_views;
     std::unique_ptr<SharingTime> m_sharingTime;

@@ -13,7 +13,9 @@
 #include "base/logging.h"
 #include "app/startup_services.h"
 #include "base/uncaught_errors.h"
+#include "media/plugins/window_link.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QJsonDocument>
@@ -138,8 +140,33 @@ bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
 bool AppStartup::startSecondaryWindow(const WindowArguments &window)
 {
     if (window.kind == WindowArguments::Kind::Malformed) {
+        std::fprintf(stderr, "quorvel-sender: %s\n", qPrintable(window.error));
         onUncaughtError(window.error, QString());
         return false;
+    }
+    // Started by the main window: linked to it, and gone when it goes.
+    if (qEnvironmentVariableIsSet(kWindowLinkNameVariable)) {
+        m_windowLink = std::make_unique<WindowLinkClient>();
+        connect(m_windowLink.get(), &WindowLinkClient::disconnected, this, [this](const QString &why) {
+            appLogger().info(QStringLiteral("multi_window: %1; closing").arg(why));
+            if (m_secondaryWindow)
+                m_secondaryWindow->close();
+            QCoreApplication::exit(0);
+        });
+        connect(m_windowLink.get(), &WindowLinkClient::command, this, [this](WindowLinkMessage::Kind kind) {
+            if (kind == WindowLinkMessage::Kind::Close) {
+                if (m_secondaryWindow)
+                    m_secondaryWindow->close();
+                QCoreApplication::exit(0);
+            } else if (m_secondaryWindow) {
+                m_secondaryWindow->setVisible(kind == WindowLinkMessage::Kind::Show);
+            }
+        });
+        QString why;
+        if (!m_windowLink->connectFromEnvironment(window.windowId, &why)) {
+            std::fprintf(stderr, "quorvel-sender: multi_window: %s\n", qPrintable(why));
+            return false;
+        }
     }
     const QString mode = window.arguments.value(QStringLiteral("mode")).toString();
     if (mode != u"desktop_canvas") {
@@ -154,8 +181,21 @@ bool AppStartup::startSecondaryWindow(const WindowArguments &window)
     auto canvas = std::make_unique<QQuickWindow>();
     canvas->setTitle(QStringLiteral("Quorvel Sender"));
     canvas->setObjectName(QStringLiteral("annotation_window_%1").arg(window.windowId));
-    canvas->resize(kMainWindowSize);
-    canvas->show();
+    // Full screen on the monitor the main window named; the primary screen
+    // for an index this desktop does not have.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    bool ok = false;
+    const int monitor = qEnvironmentVariable(kWindowMonitorVariable).toInt(&ok);
+    QScreen *screen = ok && monitor >= 0 && monitor < screens.size() ? screens[monitor]
+                                                                    : QGuiApplication::primaryScreen();
+    if (m_windowLink && screen) {
+        canvas->setScreen(screen);
+        canvas->setGeometry(screen->geometry());
+        canvas->showFullScreen();
+    } else {
+        canvas->resize(kMainWindowSize);
+        canvas->show();
+    }
     m_secondaryWindow = std::move(canvas);
     return true;
 }

@@ -30,6 +30,7 @@ class EulaPreference;
 class EventTracker;
 class Preferences;
 class StartupServices;
+class WindowLinkClient;
 
 struct WindowArguments {
     enum class Kind { MainWindow, SecondaryWindow, Malformed };
@@ -86,6 +87,7 @@ private:
     StartupEnvironment m_env;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QWindow> m_secondaryWindow;
+    std::unique_ptr<WindowLinkClient> m_windowLink;
     std::unique_ptr<ScreenStateService> m_screenState;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     std::unique_ptr<Composition> m_composition;

@@ -12,6 +12,7 @@
 #include "base/preferences.h"
 #include "connection/discovery/avahi_dns_sd_browser.h"
 #include "media/plugins/audio_output_switcher.h"
+#include "media/plugins/virtual_display.h"
 #include "media/rtc/dtls_warmup.h"
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
@@ -45,7 +46,25 @@ void StandInStartupServices::captureCrashReport(const QString &, const QString &
     standIn(QStringLiteral("Crash report capture"));
 }
 
-void StandInStartupServices::initVirtualDisplay() { standIn(QStringLiteral("Virtual display initialize")); }
+StartupServices::StartupServices() = default;
+StartupServices::~StartupServices() = default;
+
+VirtualDisplay *StartupServices::virtualDisplay()
+{
+    if (!m_virtualDisplay)
+        m_virtualDisplay = std::make_unique<VirtualDisplay>(createVirtualDisplayPlugin());
+    return m_virtualDisplay.get();
+}
+
+void StandInStartupServices::initVirtualDisplay()
+{
+    virtualDisplay()->initialize([](bool initialized, const QString &error) {
+        if (!error.isEmpty())
+            appLogger().warning(QStringLiteral("Virtual display initialize"), error);
+        else if (!initialized)
+            appLogger().info(QStringLiteral("Virtual display initialize: the plug-in answered false"));
+    });
+}
 
 TelemetryDeviceInfo StandInStartupServices::readDeviceInfo()
 {

@@ -37,11 +37,13 @@ class ScreenStateSource;
 class RtcSender;
 class TelemetryClient;
 class TelemetryComposition;
+class VirtualDisplay;
 
 class StartupServices : public CrashReportSink
 {
 public:
-    virtual ~StartupServices() = default;
+    StartupServices();
+    ~StartupServices() override;
 
     // Crash reporting: started, not waited for.
     virtual void initCrashReporting(const CrashReportConfig &config) = 0;
@@ -51,6 +53,10 @@ public:
 
     // The virtual-display plug-in's "initialize".
     virtual void initVirtualDisplay() = 0;
+    // The binding to this platform's virtual-display plug-in, made at first
+    // use for the process's life: the start-up initializes it, the
+    // composition root hands it on.
+    virtual VirtualDisplay *virtualDisplay();
     virtual TelemetryDeviceInfo readDeviceInfo() = 0;
     // The analytics client the start-up gives the event tracker before it
     // configures it; null keeps the tracker's own.
@@ -78,6 +84,9 @@ public:
     // How the device list finds receivers: DNS-SD on the local Avahi daemon
     // and the UDP probe on every interface.
     virtual DeviceDiscovery::Parts deviceDiscoveryParts();
+
+private:
+    std::unique_ptr<VirtualDisplay> m_virtualDisplay;
 };
 
 class StandInStartupServices : public StartupServices

@@ -1,13 +1,19 @@
 #include "media/media_facade.h"
 
 #include "base/debug_switches.h"
+#include "base/logging.h"
 #include "base/qml_singletons.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/plugins/audio_output_switcher.h"
+#include "media/plugins/sub_window_host.h"
+#include "media/plugins/virtual_display.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
+#include <QWindow>
 
 namespace quorvel {
 
@@ -92,6 +98,70 @@ void MediaFacade::checkAudioDriver()
         return;
     }
     m_audio->checkDriver();
+}
+
+void MediaFacade::checkVirtualDisplay()
+{
+    QPointer<MediaFacade> self(this);
+    auto answer = [self](bool supported) {
+        // Always later on the event loop, as the plug-in may answer at once.
+        if (self)
+            QTimer::singleShot(0, self, [self, supported] { Q_EMIT self->virtualDisplayChecked(supported); });
+    };
+    if (!m_parts.virtualDisplay || !m_parts.screenExtension) {
+        answer(false);
+        return;
+    }
+    m_parts.virtualDisplay->isSupported([answer](std::optional<bool> supported, const QString &error) {
+        if (!error.isEmpty())
+            appLogger().warning(QStringLiteral("isSupported"), error);
+        answer(supported.value_or(false));
+    });
+}
+
+void MediaFacade::minimizeWindow()
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    if (!window) {
+        const QWindowList windows = QGuiApplication::topLevelWindows();
+        for (QWindow *candidate : windows) {
+            if (candidate->isVisible()) {
+                window = candidate;
+                break;
+            }
+        }
+    }
+    if (!window) {
+        appLogger().info(QStringLiteral("Failed to minimize window: 'no window is shown'."));
+        return;
+    }
+    window->showMinimized();
+}
+
+void MediaFacade::createFullscreenWindow(const QString &arguments, int monitorIndex)
+{
+    QPointer<MediaFacade> self(this);
+    if (!m_parts.windows) {
+        QTimer::singleShot(0, this, [self] {
+            if (self)
+                Q_EMIT self->fullscreenWindowFailed(QStringLiteral("no secondary windows in this program"));
+        });
+        return;
+    }
+    m_parts.windows->createFullscreenWindow(arguments, monitorIndex,
+                                            [self](std::optional<qint64> id, const QString &error) {
+                                                if (!self)
+                                                    return;
+                                                if (id)
+                                                    Q_EMIT self->fullscreenWindowCreated(*id);
+                                                else
+                                                    Q_EMIT self->fullscreenWindowFailed(error);
+                                            });
+}
+
+QList<qint64> MediaFacade::subWindowIds() const
+{
+    return m_parts.windows ? m_parts.windows->subWindowIds() : QList<qint64>();
 }
 
 void MediaFacade::restoreAudioOutput(std::function<void()> done)

@@ -8,6 +8,7 @@
 
 #include "media/capture/desktop_source_model.h"
 #include "media/remote_screen/remote_video_sink.h"
+#include "media/plugins/screen_extension_flow.h"
 #include "media/stats/outbound_stats_model.h"
 
 #include <QObject>
@@ -26,6 +27,8 @@ namespace quorvel {
 
 class AudioOutputSwitcher;
 class RtcSender;
+class SubWindowHost;
+class VirtualDisplay;
 
 class MediaFacade : public QObject
 {
@@ -49,6 +52,9 @@ class MediaFacade : public QObject
     // The receiver's screen while a remote screen is shown (null without
     // remote-screen media).
     Q_PROPERTY(quorvel::RemoteVideoSink *remoteVideo READ remoteVideo CONSTANT)
+    // Makes the virtual extended screen of the source dialog's Screen
+    // extension tab (null when the program has none).
+    Q_PROPERTY(quorvel::ScreenExtensionFlow *screenExtension READ screenExtension CONSTANT)
 
 public:
     struct Parts {
@@ -60,6 +66,13 @@ public:
         std::function<std::optional<QRect>(int)> screenGeometry;
         // The receiver's screen while a remote screen is shown.
         RemoteVideoSink *remoteVideo = nullptr;
+        // The virtual-display plug-in and the flow over it; none: Screen
+        // extension is never offered.
+        VirtualDisplay *virtualDisplay = nullptr;
+        ScreenExtensionFlow *screenExtension = nullptr;
+        // The secondary windows (the annotation canvas); none: they cannot
+        // be opened.
+        SubWindowHost *windows = nullptr;
     };
 
     explicit MediaFacade(Parts parts, QObject *parent = nullptr);
@@ -82,6 +95,18 @@ public:
     // Asks the audio switcher whether the virtual device can be used;
     // audioDriverChecked follows (at once, as missing, without a switcher).
     Q_INVOKABLE void checkAudioDriver();
+    // Asks the virtual-display plug-in whether it can make a virtual screen;
+    // virtualDisplayChecked follows (false for no answer, null or an error).
+    Q_INVOKABLE void checkVirtualDisplay();
+    ScreenExtensionFlow *screenExtension() const { return m_parts.screenExtension; }
+    // Minimises the main window; a failure is logged and otherwise ignored.
+    Q_INVOKABLE void minimizeWindow();
+    // Opens a full-screen secondary window on that monitor, started with the
+    // arguments text; fullscreenWindowCreated(id) or
+    // fullscreenWindowFailed(error) follows.
+    Q_INVOKABLE void createFullscreenWindow(const QString &arguments, int monitorIndex);
+    // The ids of the open secondary windows.
+    Q_INVOKABLE QList<qint64> subWindowIds() const;
     // Puts the user's sound output back; `done` runs when it has been.
     void restoreAudioOutput(std::function<void()> done);
     // The debug switch, read when a sample arrives (it has no notification).
@@ -97,6 +122,9 @@ Q_SIGNALS:
     void touchbackEnabledChanged();
     void audioDriverMissingChanged();
     void audioDriverChecked(bool missing);
+    void virtualDisplayChecked(bool supported);
+    void fullscreenWindowCreated(qint64 windowId);
+    void fullscreenWindowFailed(const QString &error);
     // The WebRTC connection reconnects ("reconnecting"), came back
     // ("success") or gave up ("fail"). After success or fail the state
     // returns to idle by itself, so each is reported once.

@@ -47,6 +47,7 @@ public:
         env.approvalNumber = [] { return 42; };
         env.rememberDisplayCode = [this](const QString &code) { remembered << code; };
         env.closeAllSubWindows = [this] { ++subWindowCloses; };
+        env.stopVirtualDisplay = [this] { ++virtualDisplayStops; };
         env.sharingTime = &sharing;
         controller = std::make_unique<PresentController>(std::move(env));
         QObject::connect(&views, &ViewStateNotifier::viewStateChanged, [this] { seen.push_back(views.viewState()); });
@@ -108,6 +109,7 @@ public:
     std::vector<bool> results;
     QStringList remembered;
     int subWindowCloses = 0;
+    int virtualDisplayStops = 0;
     int ends = 0;
     bool lastEndFull = false;
 };
@@ -358,6 +360,8 @@ TEST(PresentationFlow, CancelledSourceDialogStopsWith401)
         moderator ? rig.controller->setName(QStringLiteral("Ada")) : rig.controller->joinWithGeneratedName();
         ASSERT_TRUE(rig.reachView(ViewState::selectScreen));
         rig.controller->cancelSourceDialog();
+        // A virtual display the dialog may have started is stopped first.
+        EXPECT_EQ(rig.virtualDisplayStops, 1);
         ASSERT_TRUE(waitFor([&] { return !rig.scenario->stopReasons().empty(); }));
         EXPECT_EQ(rig.scenario->stopReasons(), std::vector<int64_t>{401});
         EXPECT_EQ(rig.views.viewState(), moderator ? ViewState::moderatorWait : ViewState::idle);

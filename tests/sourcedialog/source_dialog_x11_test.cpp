@@ -3,6 +3,7 @@
 // the dialog and its selection, and Share hands the picked window on.
 
 #include "common/desktop_source.h"
+#include "quick_find.h"
 #include "test_program.h"
 #include "test_support.h"
 
@@ -19,6 +20,7 @@
 #include "../capture/x11_test_window.h"
 
 using namespace quorvel;
+using test::findShown;
 
 namespace {
 
@@ -42,28 +44,6 @@ ApplicationWindow {
     }
 }
 )";
-
-QQuickItem *findShownBelow(QQuickItem *item, const QString &name)
-{
-    if (!item || !item->isVisible())
-        return nullptr;
-    if (item->objectName() == name)
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findShownBelow(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
-// Popups live on the window's overlay, beside the content item.
-QQuickItem *findShown(QQuickWindow *window, const QString &name)
-{
-    QQuickItem *root = window->contentItem();
-    while (root->parentItem())
-        root = root->parentItem();
-    return findShownBelow(root, name);
-}
 
 // Stands for the presentation controller: the same slot signature.
 class ChoiceRecorder : public QObject

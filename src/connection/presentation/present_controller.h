@@ -78,6 +78,9 @@ struct PresentControllerEnvironment {
     std::function<QString()> newUuid;
     std::function<void(const QString &displayCode)> rememberDisplayCode;
     std::function<void()> closeAllSubWindows;
+    // Stops the virtual display of Screen extension (the source dialog closed
+    // without a choice).
+    std::function<void()> stopVirtualDisplay;
     // The page state the controller writes, the sharing-time counter and the
     // event tracker; the controller keeps its own view state and counter when
     // none is given, and uses the process's tracker.

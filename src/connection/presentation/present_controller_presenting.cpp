@@ -252,6 +252,8 @@ void PresentController::onSourceDialogClosed(const std::optional<ScreenSourceCho
             startSharing(choice->source, choice->shareAudio, choice->useScreenExtension);
         return;
     }
+    if (m_env.stopVirtualDisplay)
+        m_env.stopVirtualDisplay();
     stopPresent(std::nullopt);
     endOrWaitForModerator();
 }

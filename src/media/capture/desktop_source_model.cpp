@@ -167,6 +167,14 @@ void DesktopSourceModel::scheduleUpdate()
     });
 }
 
+std::optional<QList<DesktopSource>> DesktopSourceModel::listNow(SourceKind kind, QString *error) const
+{
+    std::optional<QList<DesktopSource>> listed = m_list->enumerate(error);
+    if (listed)
+        listed->removeIf([kind](const DesktopSource &source) { return source.kind != kind; });
+    return listed;
+}
+
 bool DesktopSourceModel::update(bool renewThumbnails, QString *error)
 {
     std::optional<QList<DesktopSource>> listed = m_list->enumerate(error);

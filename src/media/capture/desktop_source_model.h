@@ -16,6 +16,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class QJSEngine;
@@ -89,6 +90,10 @@ public:
     Q_INVOKABLE void refresh();
     // The listed source with that id (whatever the filter), or an empty one.
     Q_INVOKABLE quorvel::DesktopSource source(const QString &id) const;
+    // The platform's sources of that kind as they are now, without
+    // thumbnails and without touching the model; none, with the reason in
+    // *error, when the desktop cannot be listed.
+    std::optional<QList<DesktopSource>> listNow(SourceKind kind, QString *error) const;
     Q_INVOKABLE QString thumbnailUrl(const QString &id) const;
 
     const QList<DesktopSource> &allSources() const { return m_all; }

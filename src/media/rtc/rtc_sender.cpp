@@ -35,6 +35,7 @@ bool RtcSender::createSession(bool shareAudio, bool useScreenExtension, const En
     options.tracker = m_tracker;
     options.inputInjector = m_inputInjector;
     options.screenGeometry = m_screenGeometry;
+    options.stopVirtualDisplay = m_stopVirtualDisplay;
 
     auto onStreamInterrupted = callbacks.onStreamInterrupted;
     if (m_session) {

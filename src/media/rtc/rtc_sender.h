@@ -40,6 +40,8 @@ public:
     void setIceLocalAddresses(const QStringList &addresses) { m_iceLocalAddresses = addresses; }
     void setLivenessThresholds(const LivenessThresholds &thresholds) { m_liveness = thresholds; }
     void setKeepAwakeHook(std::shared_ptr<KeepAwakeHook> hook) { m_keepAwake = std::move(hook); }
+    // Stops the virtual display at every session's hang-up.
+    void setStopVirtualDisplay(std::function<void()> stop) { m_stopVirtualDisplay = std::move(stop); }
     void setIceGatheringContinually(bool on) { m_iceGatheringContinually = on; }
     // Where the sessions' diagnostic events go.
     void setEventTracker(EventTracker *tracker) { m_tracker = tracker; }
@@ -81,6 +83,7 @@ private:
     EventTracker *m_tracker = nullptr;
     std::shared_ptr<InputInjector> m_inputInjector;
     std::function<std::optional<QRect>(int)> m_screenGeometry;
+    std::function<void()> m_stopVirtualDisplay;
 };
 
 } // namespace quorvel

@@ -201,6 +201,8 @@ void RtcSession::hangUp()
     RtcLogWriter::instance().stopEventLog();
     d->statistics.setSource(nullptr);
     d->releasePeerConnection();
+    if (d->options.stopVirtualDisplay)
+        d->options.stopVirtualDisplay();
     appLogger().info(QStringLiteral("RTC session hung up"));
     Q_EMIT hungUp();
 }

@@ -38,6 +38,8 @@ struct RtcSessionOptions {
     std::shared_ptr<KeepAwakeHook> keepAwake;
     // Restores the default sound output at the hang-up (the audio switcher's).
     std::function<void()> restoreAudioOutput;
+    // Stops the virtual display at the end of the hang-up (Screen extension).
+    std::function<void()> stopVirtualDisplay;
     // Receives the diagnostic events of the connection and data-channel
     // states; EventTracker::instance() when null.
     EventTracker *tracker = nullptr;

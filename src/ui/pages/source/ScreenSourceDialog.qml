@@ -4,8 +4,9 @@ import QtQuick.Layouts
 import QtQuick.Templates as T
 import Quorvel
 
-// The modal dialog in which the user picks what to share: one whole screen or
-// one window, with or without the computer's sound. It ends once, with
+// The modal dialog in which the user picks what to share: one whole screen,
+// one window or, where a virtual display can be made, a virtual extended
+// screen, with or without the computer's sound. It ends once, with
 // finished(choice) — a ScreenSourceChoice, or null for Cancel, the close
 // icon, Escape and a click outside.
 Popup {
@@ -17,6 +18,7 @@ Popup {
     property var presentController: PresentController
     property var eventTracker: EventTracker
     property var toasts: ToastCenter
+    property var screenExtension: Media.screenExtension
 
     property string receiverName: ""
     property bool virtualDisplaySupported: false
@@ -71,11 +73,13 @@ Popup {
         sources: dialog.sources
         selectionModel: dialog.selectionModel
         audioDriverMissing: dialog.audioDriverMissing
+        virtualDisplaySupported: dialog.virtualDisplaySupported
+        screenExtension: dialog.screenExtension
         channelReconnectState: dialog.presentController ? dialog.presentController.reconnectState : "idle"
-        onChosen: (choice, target) => {
-            dialog.eventTracker.track("click_share_type", "session", {}, target)
-            dialog.end(choice)
-        }
+        onShareStarted: (target) => dialog.eventTracker.track("click_share_type", "session", {}, target)
+        onChosen: (choice, target) => dialog.end(choice)
+        // No virtual screen came up: nothing is shared, the person picks again.
+        onExtensionFailed: dialog.toasts.showTextToast(Texts.v3_main_connect_unknown_error)
         onCancelled: dialog.end(null)
         onShareBlocked: (reconnectState) => {
             dialog.toasts.showToastOnce(reconnectState, reconnectState === "fail"
@@ -279,9 +283,15 @@ Popup {
                     color: "#E9EAF0"
                     clip: true
 
+                    ScreenExtensionPanel {
+                        anchors.fill: parent
+                        visible: dialogState.extensionSelected
+                    }
+
                     GridView {
                         id: grid
                         objectName: "sourceGrid"
+                        visible: !dialogState.extensionSelected
                         anchors.fill: parent
                         anchors.margins: 8
                         model: dialog.sources

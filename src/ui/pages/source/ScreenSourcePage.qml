@@ -27,6 +27,7 @@ Item {
         const pc = presentController
         dialog = dialogComponent.createObject(page, {
             "sources": page.sources,
+            "screenExtension": page.media && page.media.screenExtension ? page.media.screenExtension : null,
             "selectionModel": page.selectionModel,
             "presentController": pc,
             "eventTracker": page.eventTracker,
@@ -58,6 +59,7 @@ Item {
         target: page.media
         ignoreUnknownSignals: true
         function onAudioDriverChecked(missing) { pageState.audioDriverChecked(missing) }
+        function onVirtualDisplayChecked(supported) { pageState.virtualDisplayChecked(supported) }
     }
 
     // After the first layout.
@@ -67,6 +69,10 @@ Item {
         onTriggered: {
             if (!pageState.runChecks())
                 return
+            if (page.media && page.media.checkVirtualDisplay)
+                page.media.checkVirtualDisplay()
+            else
+                pageState.virtualDisplayChecked(false)
             if (page.media)
                 page.media.checkAudioDriver()
             else

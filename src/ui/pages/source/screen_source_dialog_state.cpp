@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "media/capture/desktop_source_model.h"
+#include "media/plugins/screen_extension_flow.h"
 #include "ui/pages/source/screen_selection_model.h"
 
 #include <QTimer>
@@ -24,6 +25,33 @@ ScreenSourceDialogState::~ScreenSourceDialogState()
     // The model is the app's: leave it as it was found.
     if (m_sources)
         m_sources->setKindFilter(0);
+    // A virtual display still on its way when the dialog goes is stopped
+    // once it has come up: nothing will share it.
+    if (m_extensionRun && m_extension) {
+        QObject::disconnect(m_extensionRun);
+        ScreenExtensionFlow *flow = m_extension;
+        auto once = std::make_shared<QMetaObject::Connection>();
+        *once = connect(flow, &ScreenExtensionFlow::finished, flow, [flow, once](bool started) {
+            QObject::disconnect(*once);
+            if (started)
+                flow->stop();
+        });
+    }
+}
+
+QObject *ScreenSourceDialogState::screenExtensionObject() const { return m_extension; }
+
+void ScreenSourceDialogState::setScreenExtensionObject(QObject *flow)
+{
+    setScreenExtension(qobject_cast<ScreenExtensionFlow *>(flow));
+}
+
+void ScreenSourceDialogState::setScreenExtension(ScreenExtensionFlow *flow)
+{
+    if (m_extension == flow)
+        return;
+    m_extension = flow;
+    Q_EMIT changed();
 }
 
 void ScreenSourceDialogState::setSources(DesktopSourceModel *sources)
@@ -104,8 +132,19 @@ void ScreenSourceDialogState::start()
 
 bool ScreenSourceDialogState::selectTab(int index)
 {
-    if (m_finished || index == m_tab)
+    if (m_finished || m_busy || index == m_tab)
         return index == m_tab;
+    if (index == Extension) {
+        if (!m_virtualDisplaySupported)
+            return false;
+        m_selectedId.clear();
+        m_tab = Extension;
+        m_loadTimer->stop();
+        if (m_selection)
+            m_selection->setSourceType(QStringLiteral("none"));
+        Q_EMIT changed();
+        return true;
+    }
     if (index != EntireScreen && index != Window)
         return false;
     m_selectedId.clear();
@@ -176,6 +215,10 @@ void ScreenSourceDialogState::share()
         Q_EMIT shareBlocked(reconnectState);
         return;
     }
+    if (m_tab == Extension) {
+        shareExtension();
+        return;
+    }
     const DesktopSource source = m_sources->source(m_selectedId);
     if (source.id.isEmpty()) {
         // Gone between the pick and the press.
@@ -193,7 +236,53 @@ void ScreenSourceDialogState::share()
         m_selection->setScreenIndexFromName(source.name);
     stopWatching();
     Q_EMIT changed();
-    Q_EMIT chosen(QVariant::fromValue(choice), shareTypeTarget(&source, false));
+    const QString target = shareTypeTarget(&source, false);
+    Q_EMIT shareStarted(target);
+    Q_EMIT chosen(QVariant::fromValue(choice), target);
+}
+
+void ScreenSourceDialogState::shareExtension()
+{
+    Q_EMIT shareStarted(shareTypeTarget(nullptr, true));
+    m_refreshTimer->stop();
+    m_loadTimer->stop();
+    if (!m_extension) {
+        onExtensionFinished(false, {});
+        return;
+    }
+    QObject::disconnect(m_extensionRun);
+    m_extensionRun = connect(m_extension, &ScreenExtensionFlow::finished, this,
+                             &ScreenSourceDialogState::onExtensionFinished);
+    Q_EMIT changed();
+    // A run already on its way (an earlier dialog's) ends with its own result.
+    m_extension->start();
+}
+
+void ScreenSourceDialogState::onExtensionFinished(bool started, const DesktopSource &screen)
+{
+    QObject::disconnect(m_extensionRun);
+    m_extensionRun = {};
+    if (m_finished) {
+        // Cancelled while the screen was being made: nothing shares it.
+        if (started && m_extension)
+            m_extension->stop();
+        return;
+    }
+    if (!started) {
+        m_busy = false;
+        if (m_sources)
+            m_refreshTimer->start(m_refreshIntervalMs);
+        Q_EMIT changed();
+        Q_EMIT extensionFailed();
+        return;
+    }
+    ScreenSourceChoice choice;
+    choice.source = screen;
+    choice.shareAudio = m_shareAudio;
+    choice.useScreenExtension = true;
+    stopWatching();
+    Q_EMIT changed();
+    Q_EMIT chosen(QVariant::fromValue(choice), shareTypeTarget(&screen, true));
 }
 
 void ScreenSourceDialogState::cancel()

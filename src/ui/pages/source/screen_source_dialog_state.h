@@ -8,6 +8,11 @@
 // while it is open (sources appear and vanish as the desktop changes) and
 // gives the model back unfiltered when it goes. Every dialog starts without
 // a selection, and a selected source that vanishes is deselected.
+//
+// The Screen extension tab can be entered only where a virtual display can
+// be made. Share there runs the screen-extension flow (Media.screenExtension)
+// and closes with the new virtual screen; when none comes up the dialog stays
+// open, no longer busy, and says so (extensionFailed).
 
 #include "common/desktop_source.h"
 
@@ -22,6 +27,7 @@ class QTimer;
 namespace quorvel {
 
 class DesktopSourceModel;
+class ScreenExtensionFlow;
 class ScreenSelectionModel;
 
 class ScreenSourceDialogState : public QObject
@@ -33,6 +39,13 @@ class ScreenSourceDialogState : public QObject
     // A ScreenSelectionModel (anything else counts as none).
     Q_PROPERTY(QObject *selectionModel READ selectionObject WRITE setSelectionObject
                    NOTIFY selectionModelChanged)
+    // A ScreenExtensionFlow (anything else counts as none).
+    Q_PROPERTY(QObject *screenExtension READ screenExtensionObject WRITE setScreenExtensionObject
+                   NOTIFY changed)
+    // A virtual extended screen can be made: the Screen extension tab can be
+    // entered.
+    Q_PROPERTY(bool virtualDisplaySupported MEMBER m_virtualDisplaySupported NOTIFY changed)
+    Q_PROPERTY(bool extensionSelected READ extensionSelected NOTIFY changed)
     // The virtual audio device cannot be made: sound cannot be shared.
     Q_PROPERTY(bool audioDriverMissing READ audioDriverMissing WRITE setAudioDriverMissing NOTIFY changed)
     // The control channel's reconnect state ("idle", "reconnecting",
@@ -75,14 +88,17 @@ public:
     void setShareAudio(bool on);
     bool audioRowVisible() const { return m_tab != Window; }
     bool busy() const { return m_busy; }
-    bool shareEnabled() const { return !m_selectedId.isEmpty(); }
+    bool shareEnabled() const { return !m_selectedId.isEmpty() || extensionSelected(); }
+    bool extensionSelected() const { return m_tab == Extension; }
+    QObject *screenExtensionObject() const;
+    void setScreenExtensionObject(QObject *flow);
+    void setScreenExtension(ScreenExtensionFlow *flow);
     bool refreshing() const;
 
     // Opens on the Entire screen tab; the first load follows a moment later.
     Q_INVOKABLE void start();
     // False when the tab cannot be entered: the dialog stays on its tab with
-    // its state. The Screen extension tab needs the virtual-display flow,
-    // which this build does not have, so it is never entered.
+    // its state. The Screen extension tab needs virtualDisplaySupported.
     Q_INVOKABLE bool selectTab(int index);
     Q_INVOKABLE void selectSource(const QString &id);
     // The Share button; blocked while the control channel reconnects or
@@ -104,9 +120,13 @@ Q_SIGNALS:
     // Share while the control channel reconnects or failed to: the dialog
     // shows a toast for that state and stays open.
     void shareBlocked(const QString &reconnectState);
+    // Share was pressed and goes ahead: the analytics target of the choice.
+    void shareStarted(const QString &shareTypeTarget);
     // Share went through: choice is a ScreenSourceChoice, target the
     // analytics target. The dialog closes with it.
     void chosen(const QVariant &choice, const QString &shareTypeTarget);
+    // No virtual screen came up: the dialog stays open and shows it.
+    void extensionFailed();
     void cancelled();
 
 private:
@@ -114,9 +134,14 @@ private:
     void stopWatching();
     void onSourceRemoved(const QString &id);
     int kindOfTab() const;
+    void shareExtension();
+    void onExtensionFinished(bool started, const DesktopSource &screen);
 
     QPointer<DesktopSourceModel> m_sources;
     QPointer<ScreenSelectionModel> m_selection;
+    QPointer<ScreenExtensionFlow> m_extension;
+    QMetaObject::Connection m_extensionRun;
+    bool m_virtualDisplaySupported = false;
     QTimer *m_refreshTimer = nullptr;
     QTimer *m_loadTimer = nullptr;
     int m_tab = EntireScreen;
