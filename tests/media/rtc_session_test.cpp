@@ -5,6 +5,7 @@
 #include "app/pc_state/wakelock_keep_awake.h"
 #include "base/event_tracking.h"
 #include "base/logging.h"
+#include "base/malloc_arenas.h"
 #include "media/capture/capture_limits.h"
 #include "log_capture.h"
 #include "pc_state_fakes.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+
+#include <gst/gst.h>
 
 #include <nlohmann/json.hpp>
 
@@ -81,6 +85,31 @@ RtcSignal fromJson(const Json &data)
         signal.sdpMLineIndex = data["sdpMLineIndex"].get<int>();
     return signal;
 }
+
+// The test source, counting the frames it makes.
+class CountingSource : public TestCaptureSource
+{
+public:
+    using TestCaptureSource::TestCaptureSource;
+    std::shared_ptr<std::atomic<int>> frames = std::make_shared<std::atomic<int>>(0);
+
+    GstElement *createVideoSource(QString *error) override
+    {
+        GstElement *bin = TestCaptureSource::createVideoSource(error);
+        if (GstPad *pad = bin ? gst_element_get_static_pad(bin, "src") : nullptr) {
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad *, GstPadProbeInfo *, gpointer data) {
+                    ++*static_cast<std::shared_ptr<std::atomic<int>> *>(data)->get();
+                    return GST_PAD_PROBE_OK;
+                },
+                new std::shared_ptr<std::atomic<int>>(frames),
+                [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<int>> *>(data); });
+            gst_object_unref(pad);
+        }
+        return bin;
+    }
+};
 
 class RtcSessionLoopback : public ::testing::Test
 {
@@ -157,7 +186,7 @@ protected:
         return c;
     }
 
-    void startPresenting(QSize size = QSize(1920, 1080), bool sound = false)
+    void startPresenting(QSize size = QSize(1920, 1080), bool sound = false, bool still = false)
     {
         ASSERT_TRUE(sender.createSession(sound, false, profiles, callbacks()));
         session = sender.session();
@@ -165,7 +194,8 @@ protected:
         TestCaptureSource::Options options;
         options.size = size;
         options.audio = sound;
-        source = std::make_shared<TestCaptureSource>(options);
+        options.still = still;
+        source = std::make_shared<CountingSource>(options);
         sender.start(source, [this](bool ok) { startResult = ok; });
     }
 
@@ -191,7 +221,7 @@ protected:
     std::unique_ptr<KeepAwake> keepAwake;
     EncoderProfiles profiles;
     QPointer<RtcSession> session;
-    std::shared_ptr<TestCaptureSource> source;
+    std::shared_ptr<CountingSource> source;
     std::optional<bool> startResult;
     QList<PeerConnectionState> states;
     int offersSent = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0, candidatesToSender = 0;
