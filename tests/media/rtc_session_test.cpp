@@ -291,6 +291,38 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
     EXPECT_EQ(sender.session(), nullptr);
 }
 
+// A still screen reaches the encoder (and the receiver) about once a second;
+// moving content frame for frame. Counted against the frames the source
+// made, so a slow machine changes nothing.
+TEST_F(RtcSessionLoopback, StillScreenIsSentOnceASecondMovingContentWhole)
+{
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "still" : "moving");
+        states.clear();
+        resetAnswerer();
+        startPresenting(QSize(640, 360), false, still);
+        ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+        // The first frame arrives without waiting for the next scheduled key
+        // frame or the next unchanged frame let through.
+        ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 1; }, 20000));
+        const int made = *source->frames, decoded = answerer->framesDecoded();
+        ASSERT_TRUE(test::waitFor([&] { return *source->frames >= made + 150; }, 60000));
+        const int madeSince = *source->frames - made;
+        const int decodedSince = answerer->framesDecoded() - decoded;
+        if (still) {
+            // One a second of the source's 30, plus the key frames asked for
+            // in the first second and a frame or two on its way.
+            EXPECT_GE(decodedSince, madeSince / 30 - 2) << madeSince << " made";
+            EXPECT_LE(decodedSince, madeSince / 30 + 8) << madeSince << " made";
+        } else {
+            // The leaky queues may drop a few on a loaded machine.
+            EXPECT_GE(decodedSince, madeSince / 2) << madeSince << " made";
+        }
+        sender.disableTracksAndHangUp();
+        sender.close();
+    }
+}
+
 TEST_F(RtcSessionLoopback, CandidatesBeforeTheAnswerAreAddedAfterIt)
 {
     holdAnswerUntilCandidates = true;
@@ -384,7 +416,11 @@ TEST_F(RtcSessionLoopback, SharesSoundOfAScreenWhenAsked)
 
 TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
 {
+    // As the program does at start (arenas that earlier tests made stay; no
+    // new ones are made).
+    boundMallocArenas();
     int threadsAfterWarmUp = 0, filesAfterWarmUp = 0;
+    qint64 residentAfterWarmUp = 0;
     const int cycles = 50;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         states.clear();
@@ -403,11 +439,18 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
             threadsAfterWarmUp = test::threadCount();
             filesAfterWarmUp = test::openFileCount();
         }
+        if (cycle == 10)
+            residentAfterWarmUp = test::residentBytes();
     }
     EXPECT_EQ(hangUps, cycles);
     // Thread pools may keep an idle worker or two.
     EXPECT_LE(test::threadCount(), threadsAfterWarmUp + 2);
     EXPECT_LE(test::openFileCount(), filesAfterWarmUp + 2);
+    // The resident size levels off: 40 more cycles add little (without the
+    // bound on the allocator's arenas it grew by megabytes a cycle).
+    EXPECT_LE(test::residentBytes() - residentAfterWarmUp, 40LL << 20)
+        << residentAfterWarmUp / (1 << 20) << " MB after 10 cycles, " << test::residentBytes() / (1 << 20)
+        << " MB after " << cycles;
     EXPECT_EQ(offersSent, cycles);
 }
 

@@ -1,0 +1,19 @@
+#include "base/malloc_arenas.h"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace quorvel {
+
+bool boundMallocArenas(int arenas)
+{
+#if defined(__GLIBC__)
+    return mallopt(M_ARENA_MAX, arenas) == 1;
+#else
+    (void)arenas;
+    return false;
+#endif
+}
+
+} // namespace quorvel
