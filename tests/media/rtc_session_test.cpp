@@ -35,6 +35,10 @@ namespace {
 
 const QString kSessionId = QStringLiteral("session-1");
 
+// As the program's main() does, before any thread exists: glibc fixes its
+// arena limit when the first extra arena is made, so a later call is too late.
+const bool arenasBounded = boundMallocArenas();
+
 // The diagnostic events the session sends, as "name target".
 struct DiagnosticEvents : TelemetryClient {
     QStringList seen;
@@ -416,9 +420,7 @@ TEST_F(RtcSessionLoopback, SharesSoundOfAScreenWhenAsked)
 
 TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
 {
-    // As the program does at start (arenas that earlier tests made stay; no
-    // new ones are made).
-    boundMallocArenas();
+    ASSERT_TRUE(arenasBounded);
     int threadsAfterWarmUp = 0, filesAfterWarmUp = 0;
     qint64 residentAfterWarmUp = 0;
     const int cycles = 50;
@@ -435,12 +437,19 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
         answerer.reset();
         QTest::qWait(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            // The fixture keeps every log line; not the program's memory.
+            std::lock_guard<std::mutex> lock(logLock);
+            logs.clear();
+        }
         if (cycle == 1) {
             threadsAfterWarmUp = test::threadCount();
             filesAfterWarmUp = test::openFileCount();
         }
         if (cycle == 10)
             residentAfterWarmUp = test::residentBytes();
+        if (cycle % 10 == 0)
+            std::cerr << "cycle " << cycle << ": " << test::residentBytes() / (1 << 20) << " MB resident\n";
     }
     EXPECT_EQ(hangUps, cycles);
     // Thread pools may keep an idle worker or two.
@@ -448,7 +457,7 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
     EXPECT_LE(test::openFileCount(), filesAfterWarmUp + 2);
     // The resident size levels off: 40 more cycles add little (without the
     // bound on the allocator's arenas it grew by megabytes a cycle).
-    EXPECT_LE(test::residentBytes() - residentAfterWarmUp, 40LL << 20)
+    EXPECT_LE(test::residentBytes() - residentAfterWarmUp, 20LL << 20)
         << residentAfterWarmUp / (1 << 20) << " MB after 10 cycles, " << test::residentBytes() / (1 << 20)
         << " MB after " << cycles;
     EXPECT_EQ(offersSent, cycles);
