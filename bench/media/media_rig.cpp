@@ -1,9 +1,11 @@
 // The media measurement rig's program, one role per process (run-latency-rig
 // starts them, each in its own network namespace where it matters):
 //
-//   quorvel-media-rig scene
-//       Draws a moving test scene over the whole X screen, with the clock
-//       barcode in the top-left corner redrawn every millisecond.
+//   quorvel-media-rig scene [moving|still]
+//       moving (the default): draws a moving test scene over the whole X
+//       screen, with the clock barcode in the top-left corner redrawn every
+//       millisecond. still: draws a page of "text" once and leaves it (a slide
+//       or a document on a still screen); no barcode, so no latency figure.
 //   quorvel-media-rig receive <address> <port> <seconds>
 //       The reference receiver's answerer behind a small TCP signalling link.
 //       Reads the barcode from every decoded frame, measures for <seconds>
@@ -13,11 +15,14 @@
 //       The sender under test: "ours" is the program's sender session sharing
 //       screen 0; "bare" is a plain webrtcbin + x264 pipeline description (the
 //       one a gst-launch-1.0 line would take, printed on stderr) with only the
-//       offer/answer glue webrtcbin needs. Reports its CPU use to the receiver.
+//       offer/answer glue webrtcbin needs. Both make the DTLS certificate
+//       before "share", as the program does at start-up, and report their CPU
+//       use and resident memory to the receiver.
 //
 // Signalling between the two: newline-separated JSON objects over TCP.
 
 #include "barcode.h"
+#include "base/malloc_arenas.h"
 #include "media/capture/x11_capture_source.h"
 #include "receiver/media/media_answerer.h"
 #include "media/rtc/rtc_sender.h"
@@ -38,6 +43,7 @@
 #include <nice/agent.h>
 #include <nlohmann/json.hpp>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +97,25 @@ private:
 
 int64_t nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
+// Resident and peak resident memory of this process in MB (/proc/self/status).
+std::pair<double, double> residentMb()
+{
+    double rss = 0, peak = 0;
+    FILE *status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return {0, 0};
+    char line[256];
+    while (std::fgets(line, sizeof line, status)) {
+        long kb = 0;
+        if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+            rss = double(kb) / 1024.0;
+        else if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            peak = double(kb) / 1024.0;
+    }
+    std::fclose(status);
+    return {rss, peak};
+}
+
 double cpuSeconds()
 {
     rusage usage{};
@@ -101,7 +126,27 @@ double cpuSeconds()
 
 // ---- scene -------------------------------------------------------------------
 
-int runScene()
+// A page of text-like lines, drawn once.
+void drawStillPage(Display *display, Window window, GC gc, int screen, int width, int height)
+{
+    XSetForeground(display, gc, WhitePixel(display, screen));
+    XFillRectangle(display, window, gc, 0, 0, width, height);
+    XSetForeground(display, gc, 0x203040);
+    XFillRectangle(display, window, gc, width / 10, height / 12, width * 6 / 10, height / 18);
+    uint32_t seed = 12345;
+    for (int y = height / 5; y < height * 9 / 10; y += 28) {
+        for (int x = width / 10; x < width * 9 / 10;) {
+            seed = seed * 1103515245u + 12345u;
+            const int word = 20 + int((seed >> 16) % 90);
+            XSetForeground(display, gc, 0x303030);
+            XFillRectangle(display, window, gc, x, y, std::min(word, width * 9 / 10 - x), 12);
+            x += word + 10;
+        }
+    }
+    XSync(display, False);
+}
+
+int runScene(bool still)
 {
     XInitThreads();
     Display *display = XOpenDisplay(nullptr);
@@ -118,6 +163,12 @@ int runScene()
                                         CopyFromParent, InputOutput, CopyFromParent,
                                         CWOverrideRedirect | CWBackPixel, &attributes);
     XMapRaised(display, window);
+    if (still) {
+        XSync(display, False);
+        drawStillPage(display, window, DefaultGC(display, screen), screen, width, height);
+        for (;;)
+            pause();
+    }
     const int codeWidth = kBarcodeBits * kBlock, codeHeight = 2 * kBlock;
     const Pixmap code = XCreatePixmap(display, window, codeWidth, codeHeight, DefaultDepth(display, screen));
     const GC gc = XCreateGC(display, window, 0, nullptr);
@@ -228,7 +279,8 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         else
             answerer.sendChangeQuality(QStringLiteral("rig"), width, height, 15);
         auto *poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, qApp, [&, poll] {
+        // width and height by value: the timer fires after this lambda returned.
+        QObject::connect(poll, &QTimer::timeout, qApp, [&, poll, width, height] {
             if (!qualityArrivedAt && nowMs() - qualityAskedAt < 15000)
                 return;
             poll->deleteLater();
@@ -250,6 +302,8 @@ int runReceiver(const QString &address, quint16 port, int seconds)
             answerer.handlePresentSignal(message["data"]);
         } else if (type == "cpu") {
             result["senderCpuCoreSecondsPerSecond"] = message["value"];
+            result["senderRssMb"] = message.value("rssMb", Json(nullptr));
+            result["senderPeakRssMb"] = message.value("peakRssMb", Json(nullptr));
             askQuality();
         }
     };
@@ -491,7 +545,9 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
             wallAt = nowMs();
         } else if (type == "measured") {
             const double seconds = double(nowMs() - wallAt) / 1000.0;
-            link.send({{"t", "cpu"}, {"value", seconds > 0 ? (cpuSeconds() - cpuAt) / seconds : 0.0}});
+            const auto [rss, peak] = residentMb();
+            link.send({{"t", "cpu"}, {"value", seconds > 0 ? (cpuSeconds() - cpuAt) / seconds : 0.0},
+                       {"rssMb", rss}, {"peakRssMb", peak}});
         } else if (type == "quality") {
             sender->changeQuality(message["width"], message["height"], message["fps"]);
         } else if (type == "bye") {
@@ -511,6 +567,10 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
         std::cerr << "send: cannot reach the receiver\n";
         return 1;
     }
+    // The program makes its DTLS certificate at start-up, long before a
+    // person presses Share; so does the rig, for both senders.
+    if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(dtls);
     // Share pressed.
     link.send({{"t", "share"}, {"ms", nowMs()}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
     if (!sender->start())
@@ -531,18 +591,21 @@ int main(int argc, char **argv)
         return list;
     }();
     if (arguments.value(0) == QLatin1String("scene"))
-        return runScene();
+        return runScene(arguments.value(1) == QLatin1String("still"));
     XInitThreads();
     if (arguments.value(0) == QLatin1String("receive") && arguments.size() == 4) {
         QCoreApplication app(argc, argv);
         return runReceiver(arguments[1], quint16(arguments[2].toUInt()), arguments[3].toInt());
     }
     if (arguments.value(0) == QLatin1String("send") && arguments.size() == 5) {
+        // As the program's main() does (before this process has threads of its own).
+        if (arguments[1] == QLatin1String("ours"))
+            boundMallocArenas();
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
         return runSender(arguments[1], arguments[2], quint16(arguments[3].toUInt()), arguments[4]);
     }
-    std::cerr << "usage: quorvel-media-rig scene | receive <address> <port> <seconds>"
+    std::cerr << "usage: quorvel-media-rig scene [moving|still] | receive <address> <port> <seconds>"
                  " | send ours|bare <receiver address> <port> <local address>\n";
     return 2;
 }

@@ -1,11 +1,14 @@
 #include "base/app_instance_id.h"
 #include "base/eula_preference.h"
+#include "base/malloc_arenas.h"
 #include "app/app_icon.h"
 #include "app/app_link.h"
 #include "app/command_line.h"
 #include "base/display_code_store.h"
 #include "base/event_tracking.h"
 #include "app/flavor.h"
+#include "app/scene_graph_backend.h"
+#include "base/logging.h"
 #include "base/preferences.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
@@ -19,6 +22,7 @@ Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 int main(int argc, char *argv[])
 {
+    quorvel::boundMallocArenas();
     quorvel::installTerminateHandler();
     // A mistyped command line is answered before a display is needed.
     QStringList typed;
@@ -33,6 +37,8 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Forked while this is the only thread; read before the first window.
+    quorvel::GlRendererProbe glProbe = quorvel::GlRendererProbe::start();
     quorvel::GuardedApplication app(argc, argv);
     // The name names the settings folder (~/.config/quorvel-sender); people
     // see the display name.
@@ -53,7 +59,9 @@ int main(int argc, char *argv[])
     if (quorvel::parseWindowArguments(arguments).kind == quorvel::WindowArguments::Kind::MainWindow
         && quorvel::handOverOrListenForAppLinks(arguments, &app))
         return 0;
+    const quorvel::SceneGraphChoice sceneGraph = quorvel::chooseSceneGraphBackend(glProbe);
     if (!startup.startApp(arguments, flavor))
         return 2;
+    quorvel::appLogger().info(quorvel::sceneGraphLogLine(sceneGraph));
     return app.exec();
 }

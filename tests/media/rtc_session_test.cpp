@@ -5,6 +5,7 @@
 #include "app/pc_state/wakelock_keep_awake.h"
 #include "base/event_tracking.h"
 #include "base/logging.h"
+#include "base/malloc_arenas.h"
 #include "media/capture/capture_limits.h"
 #include "log_capture.h"
 #include "pc_state_fakes.h"
@@ -20,6 +21,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+
+#include <gst/gst.h>
 
 #include <nlohmann/json.hpp>
 
@@ -30,6 +34,10 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 const QString kSessionId = QStringLiteral("session-1");
+
+// As the program's main() does, before any thread exists: glibc fixes its
+// arena limit when the first extra arena is made, so a later call is too late.
+const bool arenasBounded = boundMallocArenas();
 
 // The diagnostic events the session sends, as "name target".
 struct DiagnosticEvents : TelemetryClient {
@@ -81,6 +89,31 @@ RtcSignal fromJson(const Json &data)
         signal.sdpMLineIndex = data["sdpMLineIndex"].get<int>();
     return signal;
 }
+
+// The test source, counting the frames it makes.
+class CountingSource : public TestCaptureSource
+{
+public:
+    using TestCaptureSource::TestCaptureSource;
+    std::shared_ptr<std::atomic<int>> frames = std::make_shared<std::atomic<int>>(0);
+
+    GstElement *createVideoSource(QString *error) override
+    {
+        GstElement *bin = TestCaptureSource::createVideoSource(error);
+        if (GstPad *pad = bin ? gst_element_get_static_pad(bin, "src") : nullptr) {
+            gst_pad_add_probe(
+                pad, GST_PAD_PROBE_TYPE_BUFFER,
+                [](GstPad *, GstPadProbeInfo *, gpointer data) {
+                    ++*static_cast<std::shared_ptr<std::atomic<int>> *>(data)->get();
+                    return GST_PAD_PROBE_OK;
+                },
+                new std::shared_ptr<std::atomic<int>>(frames),
+                [](gpointer data) { delete static_cast<std::shared_ptr<std::atomic<int>> *>(data); });
+            gst_object_unref(pad);
+        }
+        return bin;
+    }
+};
 
 class RtcSessionLoopback : public ::testing::Test
 {
@@ -157,7 +190,7 @@ protected:
         return c;
     }
 
-    void startPresenting(QSize size = QSize(1920, 1080), bool sound = false)
+    void startPresenting(QSize size = QSize(1920, 1080), bool sound = false, bool still = false)
     {
         ASSERT_TRUE(sender.createSession(sound, false, profiles, callbacks()));
         session = sender.session();
@@ -165,7 +198,8 @@ protected:
         TestCaptureSource::Options options;
         options.size = size;
         options.audio = sound;
-        source = std::make_shared<TestCaptureSource>(options);
+        options.still = still;
+        source = std::make_shared<CountingSource>(options);
         sender.start(source, [this](bool ok) { startResult = ok; });
     }
 
@@ -191,7 +225,7 @@ protected:
     std::unique_ptr<KeepAwake> keepAwake;
     EncoderProfiles profiles;
     QPointer<RtcSession> session;
-    std::shared_ptr<TestCaptureSource> source;
+    std::shared_ptr<CountingSource> source;
     std::optional<bool> startResult;
     QList<PeerConnectionState> states;
     int offersSent = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0, candidatesToSender = 0;
@@ -259,6 +293,38 @@ TEST_F(RtcSessionLoopback, StreamsDecodedVideoAndOpensBothChannels)
     EXPECT_EQ(*keepAwake->switches, (QStringList{"on", "off"}));
     EXPECT_FALSE(keepAwake->inhibitor->inhibited);
     EXPECT_EQ(sender.session(), nullptr);
+}
+
+// A still screen reaches the encoder (and the receiver) about once a second;
+// moving content frame for frame. Counted against the frames the source
+// made, so a slow machine changes nothing.
+TEST_F(RtcSessionLoopback, StillScreenIsSentOnceASecondMovingContentWhole)
+{
+    for (const bool still : {true, false}) {
+        SCOPED_TRACE(still ? "still" : "moving");
+        states.clear();
+        resetAnswerer();
+        startPresenting(QSize(640, 360), false, still);
+        ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+        // The first frame arrives without waiting for the next scheduled key
+        // frame or the next unchanged frame let through.
+        ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 1; }, 20000));
+        const int made = *source->frames, decoded = answerer->framesDecoded();
+        ASSERT_TRUE(test::waitFor([&] { return *source->frames >= made + 150; }, 60000));
+        const int madeSince = *source->frames - made;
+        const int decodedSince = answerer->framesDecoded() - decoded;
+        if (still) {
+            // One a second of the source's 30, plus the key frames asked for
+            // in the first second and a frame or two on its way.
+            EXPECT_GE(decodedSince, madeSince / 30 - 2) << madeSince << " made";
+            EXPECT_LE(decodedSince, madeSince / 30 + 8) << madeSince << " made";
+        } else {
+            // The leaky queues may drop a few on a loaded machine.
+            EXPECT_GE(decodedSince, madeSince / 2) << madeSince << " made";
+        }
+        sender.disableTracksAndHangUp();
+        sender.close();
+    }
 }
 
 TEST_F(RtcSessionLoopback, CandidatesBeforeTheAnswerAreAddedAfterIt)
@@ -354,7 +420,9 @@ TEST_F(RtcSessionLoopback, SharesSoundOfAScreenWhenAsked)
 
 TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
 {
+    ASSERT_TRUE(arenasBounded);
     int threadsAfterWarmUp = 0, filesAfterWarmUp = 0;
+    qint64 residentAfterWarmUp = 0;
     const int cycles = 50;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         states.clear();
@@ -369,15 +437,29 @@ TEST_F(RtcSessionLoopback, PresentStopCyclesLeaveNoThreadsOrFiles)
         answerer.reset();
         QTest::qWait(50);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            // The fixture keeps every log line; not the program's memory.
+            std::lock_guard<std::mutex> lock(logLock);
+            logs.clear();
+        }
         if (cycle == 1) {
             threadsAfterWarmUp = test::threadCount();
             filesAfterWarmUp = test::openFileCount();
         }
+        if (cycle == 10)
+            residentAfterWarmUp = test::residentBytes();
+        if (cycle % 10 == 0)
+            std::cerr << "cycle " << cycle << ": " << test::residentBytes() / (1 << 20) << " MB resident\n";
     }
     EXPECT_EQ(hangUps, cycles);
     // Thread pools may keep an idle worker or two.
     EXPECT_LE(test::threadCount(), threadsAfterWarmUp + 2);
     EXPECT_LE(test::openFileCount(), filesAfterWarmUp + 2);
+    // The resident size levels off: 40 more cycles add little (without the
+    // bound on the allocator's arenas it grew by megabytes a cycle).
+    EXPECT_LE(test::residentBytes() - residentAfterWarmUp, 20LL << 20)
+        << residentAfterWarmUp / (1 << 20) << " MB after 10 cycles, " << test::residentBytes() / (1 << 20)
+        << " MB after " << cycles;
     EXPECT_EQ(offersSent, cycles);
 }
 

@@ -31,9 +31,10 @@ GstElement *TestCaptureSource::createVideoSource(QString *error)
     // The size is the source's own; the frame rate is left open up to the
     // maximum so that the session's caps decide it.
     const QString description =
-        QStringLiteral("videotestsrc is-live=true pattern=ball motion=sweep ! "
-                       "capsfilter caps=\"video/x-raw,width=%1,height=%2,"
-                       "framerate=[1/1,%3/1]\"")
+        QStringLiteral("videotestsrc is-live=true %1 ! "
+                       "capsfilter caps=\"video/x-raw,width=%2,height=%3,"
+                       "framerate=[1/1,%4/1]\"")
+            .arg(m_options.still ? QStringLiteral("pattern=colors") : QStringLiteral("pattern=ball motion=sweep"))
             .arg(m_options.size.width())
             .arg(m_options.size.height())
             .arg(qMax(1, m_options.maxFrameRate));

@@ -1,6 +1,6 @@
 #pragma once
-// A live synthetic source: a moving test pattern of a fixed size (and, when
-// asked, a test tone). Used by tests, benchmarks and the reference tools
+// A live synthetic source: a moving test pattern (or, when asked, a still
+// one) of a fixed size (and, when asked, a test tone). Used by tests, benchmarks and the reference tools
 // wherever no real screen is captured.
 
 #include "media/capture/capture_source.h"
@@ -16,6 +16,7 @@ public:
         bool audio = false;
         Kind kind = Kind::Screen;
         QString id = QStringLiteral("0");
+        bool still = false; // a picture that never changes, like a slide
     };
 
     TestCaptureSource();

@@ -125,6 +125,8 @@ void RtcSession::Private::onConnectionState(PeerConnectionState value)
     case PeerConnectionState::Connected: {
         if (reconnecting())
             setReconnect(ChannelReconnectState::success);
+        if (!connectedOnce)
+            sendFirstKeyFrames();
         connectedOnce = true;
         const bool result = updateEncodingParameters();
         appLogger().info(QStringLiteral("updateEncodingParameters result: {%1}")

@@ -6,6 +6,9 @@
 #include "media/capture/capture_source.h"
 #include "media/rtc/peer_connection_config.h"
 #include "media/rtc/stale_frame_filter.h"
+#include "media/rtc/unchanged_frame_filter.h"
+
+#include <gst/video/video.h>
 
 namespace quorvel {
 
@@ -227,6 +230,8 @@ bool RtcSession::Private::buildMedia(QString *error)
         GstPad *queueInput = gst_element_get_static_pad(sourceQueue, "sink");
         gst_pad_add_probe(queueInput, GST_PAD_PROBE_TYPE_BUFFER, StaleFrameFilter::onFrame,
                           new StaleFrameFilter, StaleFrameFilter::free);
+        // After the stale-frame rule, before the conversion and the encoder.
+        UnchangedFrameFilter::installOn(queueInput, unchangedFrames);
         gst_object_unref(queueInput);
     }
     GstElement *scale = gst_element_factory_make("videoscale", nullptr);
@@ -243,6 +248,9 @@ bool RtcSession::Private::buildMedia(QString *error)
         gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", large ? "ultrafast" : "superfast");
         g_object_set(encoder, "bframes", 0, "threads", 4, "key-int-max", 120, "vbv-buf-capacity", 300,
                      "option-string", "scenecut=0", nullptr);
+        GstPad *encoderOutput = gst_element_get_static_pad(encoder, "src");
+        UnchangedFrameFilter::watchKeyFrameRequests(encoderOutput, unchangedFrames);
+        gst_object_unref(encoderOutput);
     }
     GstElement *profile = gst_element_factory_make("capsfilter", nullptr);
     if (profile) {
@@ -357,6 +365,40 @@ void RtcSession::Private::applyCaps()
     encodedHeight = sentSize.height();
     statistics.setEncodedSize(encodedWidth, encodedHeight);
     updateEncodingParameters();
+    // The encoder needs a frame to send the new size, however still the screen.
+    unchangedFrames->passNext();
+}
+
+// The first key frame, encoded before any transport exists, is lost; the
+// stream becomes decodable at the next one. One is made the moment the
+// transport connects, and a few more within the second after, for a receiver
+// that builds its decoder on the first packets and drops what came before.
+// The receiver's own request is answered at once as well; these bound the
+// wait when that request is late or lost (the scheduled key frame may be
+// seconds away).
+void RtcSession::Private::sendFirstKeyFrames()
+{
+    for (const int delay : kFirstKeyFrameDelaysMs) {
+        if (delay == 0)
+            requestKeyFrame();
+        else
+            QTimer::singleShot(delay, q, [this] { requestKeyFrame(); });
+    }
+}
+
+// Asks the encoder for a key frame on its next frame; the unchanged-frame
+// filter lets that frame through at once.
+void RtcSession::Private::requestKeyFrame()
+{
+    if (!encoder)
+        return;
+    // Into the encoder's output pad, as the payloader passes the receiver's
+    // requests on.
+    GstPad *output = gst_element_get_static_pad(encoder, "src");
+    if (!output)
+        return;
+    gst_pad_send_event(output, gst_video_event_new_upstream_force_key_unit(GST_CLOCK_TIME_NONE, TRUE, 0));
+    gst_object_unref(output);
 }
 
 bool RtcSession::Private::updateEncodingParameters()
@@ -393,6 +435,8 @@ void RtcSession::Private::releasePeerConnection()
     if (pipeline && controlChannel && controlChannelState == GST_WEBRTC_DATA_CHANNEL_STATE_OPEN
         && lastControlMessage.isValid() && lastControlMessage.elapsed() < PipelineFlush::kLimitMs)
         flushChannel = GST_WEBRTC_DATA_CHANNEL(g_object_ref(controlChannel));
+    // Before the capture stops (unchanged_frame_filter.h).
+    unchangedFrames->stop();
     if (pipeline) {
         GstBus *bus = gst_element_get_bus(pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);

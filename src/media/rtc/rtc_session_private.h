@@ -14,6 +14,7 @@
 #include "base/logging.h"
 #include "media/capture/capture_limits.h"
 #include "media/rtc/rtc_session.h"
+#include "media/rtc/unchanged_frame_filter.h"
 #include "media/stats/session_statistics.h"
 #include "media/touchback/touchback_handler.h"
 
@@ -32,6 +33,10 @@
 #include <vector>
 
 namespace quorvel {
+
+// When the session asks for key frames after the transport first connects,
+// in milliseconds from "connected".
+inline constexpr int kFirstKeyFrameDelaysMs[] = {0, 200, 500, 1000};
 
 struct RtcSession::Private {
     // The link between engine threads and the session: engine callbacks hold
@@ -62,6 +67,8 @@ struct RtcSession::Private {
     GstElement *videoCaps = nullptr; // size and format, before the encoder
     GstElement *encoder = nullptr;
     GstElement *videoPayloader = nullptr;
+    // Drops captured frames equal to the last one sent (unchanged_frame_filter.h).
+    std::shared_ptr<UnchangedFrameFilter> unchangedFrames = std::make_shared<UnchangedFrameFilter>();
     GObject *iceAgent = nullptr;
     NiceAgent *niceAgent = nullptr;
 
@@ -161,6 +168,10 @@ struct RtcSession::Private {
     QSize targetSize() const;
     void applyCaps();
     bool updateEncodingParameters();
+    void requestKeyFrame();
+    // Key frames at the moment the transport first connects and a few times
+    // in the second after (kFirstKeyFrameDelaysMs).
+    void sendFirstKeyFrames();
     // Nothing more of the captured media reaches the peer; the transport and
     // the data channels go on.
     void dropMedia();

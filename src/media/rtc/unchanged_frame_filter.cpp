@@ -1,0 +1,108 @@
+#include "media/rtc/unchanged_frame_filter.h"
+
+#include <gst/video/video.h>
+
+#include <cstring>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+using FilterRef = std::shared_ptr<UnchangedFrameFilter>;
+
+void freeFilterRef(gpointer data)
+{
+    delete static_cast<FilterRef *>(data);
+}
+
+GstPadProbeReturn onFrame(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer)
+        return GST_PAD_PROBE_OK;
+    return (*static_cast<FilterRef *>(data))->onBuffer(buffer) ? GST_PAD_PROBE_DROP : GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn onUpstreamEvent(GstPad *, GstPadProbeInfo *info, gpointer data)
+{
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (event && gst_video_event_is_force_key_unit(event))
+        (*static_cast<FilterRef *>(data))->passNext();
+    return GST_PAD_PROBE_OK;
+}
+
+} // namespace
+
+UnchangedFrameFilter::~UnchangedFrameFilter()
+{
+    if (m_last)
+        gst_buffer_unref(m_last);
+}
+
+void UnchangedFrameFilter::installOn(GstPad *pad, const std::shared_ptr<UnchangedFrameFilter> &filter)
+{
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onFrame, new FilterRef(filter), freeFilterRef);
+}
+
+void UnchangedFrameFilter::watchKeyFrameRequests(GstPad *encoderSource,
+                                                 const std::shared_ptr<UnchangedFrameFilter> &filter)
+{
+    gst_pad_add_probe(encoderSource, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, onUpstreamEvent, new FilterRef(filter),
+                      freeFilterRef);
+}
+
+bool UnchangedFrameFilter::drop(bool sameAsLast, GstClockTime time)
+{
+    ++m_seen;
+    const bool forced = m_passNext.exchange(false);
+    // A time going backwards (a new segment) starts the pace afresh.
+    const bool due = !m_lastPassedTime || !GST_CLOCK_TIME_IS_VALID(time) || time < *m_lastPassedTime
+        || time - *m_lastPassedTime >= kUnchangedFrameInterval;
+    if (sameAsLast && !forced && !due)
+        return true;
+    m_lastPassedTime = time;
+    ++m_passed;
+    return false;
+}
+
+void UnchangedFrameFilter::stop()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_stopped = true;
+    if (m_last)
+        gst_buffer_unref(std::exchange(m_last, nullptr));
+}
+
+bool UnchangedFrameFilter::onBuffer(GstBuffer *buffer)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_stopped)
+        return false;
+    const bool same = m_last && sameFrameBytes(m_last, buffer);
+    if (drop(same, GST_BUFFER_PTS(buffer)))
+        return true;
+    // Held, not copied: the source makes a new image while this one is kept.
+    gst_buffer_replace(&m_last, buffer);
+    return false;
+}
+
+bool sameFrameBytes(GstBuffer *a, GstBuffer *b)
+{
+    if (a == b)
+        return true;
+    if (gst_buffer_get_size(a) != gst_buffer_get_size(b))
+        return false;
+    GstMapInfo left, right;
+    if (!gst_buffer_map(a, &left, GST_MAP_READ))
+        return false;
+    bool same = false;
+    if (gst_buffer_map(b, &right, GST_MAP_READ)) {
+        same = left.size == right.size && std::memcmp(left.data, right.data, left.size) == 0;
+        gst_buffer_unmap(b, &right);
+    }
+    gst_buffer_unmap(a, &left);
+    return same;
+}
+
+} // namespace quorvel

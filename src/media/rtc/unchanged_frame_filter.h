@@ -1,0 +1,75 @@
+#pragma once
+// A still screen (a slide, a document) captured 30 times a second would be
+// converted and encoded 30 times a second for nothing. A captured frame whose
+// bytes equal the last frame let through is dropped before the colour
+// conversion, except that:
+//   - one frame a second still passes, so the stream never stalls and the
+//     encoder's rate control and the receiver's liveness keep their pace;
+//   - the first frame after a quality change passes (the encoder needs one to
+//     send the new size);
+//   - the first frame after a key-frame request passes, so a request (the
+//     receiver's, or the session's own when the transport connects) is
+//     answered at once instead of at the next frame a second later.
+// The frame let through is held by reference, not copied; moving content is
+// compared only up to its first difference. The held frame must be released
+// before the source stops (stop()): a screen-capture image released after
+// its source closed the display is never detached from shared memory.
+
+#include <gst/gst.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+namespace quorvel {
+
+inline constexpr GstClockTime kUnchangedFrameInterval = GST_SECOND;
+
+class UnchangedFrameFilter
+{
+public:
+    UnchangedFrameFilter() = default;
+    ~UnchangedFrameFilter();
+    UnchangedFrameFilter(const UnchangedFrameFilter &) = delete;
+    UnchangedFrameFilter &operator=(const UnchangedFrameFilter &) = delete;
+
+    // Installs the filter as a buffer probe on the pad the captured frames
+    // enter by; the probe holds a reference to the filter.
+    static void installOn(GstPad *pad, const std::shared_ptr<UnchangedFrameFilter> &filter);
+    // Installs, on the encoder's source pad, a watch that lets the next frame
+    // through whenever a key frame is asked for there.
+    static void watchKeyFrameRequests(GstPad *encoderSource, const std::shared_ptr<UnchangedFrameFilter> &filter);
+
+    // The next frame passes whatever it holds. Safe from any thread.
+    void passNext() { m_passNext.store(true); }
+    // From now on every frame passes and none is held; the held one is
+    // released. Safe from any thread; call before the source stops.
+    void stop();
+
+    // The rule: whether a frame at this stream time, equal (or not) to the
+    // last frame let through, is dropped. Called on the streaming thread.
+    bool drop(bool sameAsLast, GstClockTime time);
+
+    // Frames seen and let through so far. Safe from any thread.
+    std::uint64_t framesSeen() const { return m_seen.load(); }
+    std::uint64_t framesPassed() const { return m_passed.load(); }
+
+    // Compares a frame with the last one let through and keeps it when it
+    // passes; true when it is dropped. Called on the streaming thread.
+    bool onBuffer(GstBuffer *buffer);
+
+private:
+    std::atomic<bool> m_passNext{true};
+    std::atomic<std::uint64_t> m_seen{0}, m_passed{0};
+    std::optional<GstClockTime> m_lastPassedTime;
+    std::mutex m_lock; // guards the two below
+    GstBuffer *m_last = nullptr;
+    bool m_stopped = false;
+};
+
+// True when both buffers hold the same bytes.
+bool sameFrameBytes(GstBuffer *a, GstBuffer *b);
+
+} // namespace quorvel

@@ -1,0 +1,171 @@
+// The unchanged-frame filter: its rule frame by frame, then in a running
+// pipeline, where a still picture comes through at one frame a second of
+// stream time and moving content comes through whole. Counted on stream
+// time, so the machine's speed does not matter.
+#include "media/rtc/unchanged_frame_filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace quorvel;
+
+namespace {
+
+constexpr GstClockTime kFrame = GST_SECOND / 30;
+
+struct Frame {
+    bool same;
+    GstClockTime time;
+    bool passNextBefore; // a quality change or a key-frame request just before
+    bool dropped;
+};
+
+struct Case {
+    const char *name;
+    std::vector<Frame> frames;
+};
+
+const Case kCases[] = {
+    {"the first frame passes", {{false, 0, false, false}}},
+    {"the first frame passes even when it looks like nothing before it", {{true, 0, false, false}}},
+    {"a frame equal to the last one passed is dropped", {{false, 0, false, false}, {true, kFrame, false, true}}},
+    {"changed frames all pass",
+     {{false, 0, false, false}, {false, kFrame, false, false}, {false, 2 * kFrame, false, false}}},
+    {"an unchanged frame passes once a second after the last one passed",
+     {{false, 0, false, false},
+      {true, kFrame, false, true},
+      {true, GST_SECOND - 1, false, true},
+      {true, GST_SECOND, false, false},
+      {true, GST_SECOND + kFrame, false, true},
+      {true, 2 * GST_SECOND, false, false}}},
+    {"a change passes at once and restarts the second",
+     {{false, 0, false, false},
+      {false, 10 * kFrame, false, false},
+      {true, GST_SECOND, false, true},
+      {true, 10 * kFrame + GST_SECOND, false, false}}},
+    {"after a quality change or a key-frame request the next frame passes, only that one",
+     {{false, 0, false, false}, {true, kFrame, true, false}, {true, 2 * kFrame, false, true}}},
+    {"a time going backwards (a new segment) lets the frame through",
+     {{false, 5 * GST_SECOND, false, false}, {true, kFrame, false, false}, {true, 2 * kFrame, false, true}}},
+    {"a frame without a time passes", {{false, 0, false, false}, {true, GST_CLOCK_TIME_NONE, false, false}}},
+};
+
+void ensureGstreamer()
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+}
+
+// Runs a non-live test pattern of `frames` frames at 30 fps through the
+// filter; returns the frames that reached the sink.
+int framesThrough(const std::shared_ptr<UnchangedFrameFilter> &filter, const std::string &pattern, int frames)
+{
+    const std::string description = "videotestsrc name=src num-buffers=" + std::to_string(frames) + " pattern="
+        + pattern + " ! video/x-raw,format=BGRx,width=320,height=240,framerate=30/1"
+        + " ! fakesink name=sink sync=false signal-handoffs=true";
+    GError *error = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.c_str(), &error);
+    EXPECT_TRUE(pipeline) << (error ? error->message : "");
+    g_clear_error(&error);
+    if (!pipeline)
+        return -1;
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstPad *pad = gst_element_get_static_pad(sink, "sink");
+    UnchangedFrameFilter::installOn(pad, filter);
+    gst_object_unref(pad);
+    int received = 0;
+    g_signal_connect(sink, "handoff",
+                     G_CALLBACK(+[](GstElement *, GstBuffer *, GstPad *, gpointer data) { ++*static_cast<int *>(data); }),
+                     &received);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *message =
+        gst_bus_timed_pop_filtered(bus, 120 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    EXPECT_TRUE(message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS);
+    if (message)
+        gst_message_unref(message);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(sink);
+    gst_object_unref(pipeline);
+    EXPECT_EQ(filter->framesSeen(), std::uint64_t(frames));
+    return received;
+}
+
+} // namespace
+
+TEST(UnchangedFrameFilter, DropsUnchangedFramesButOneASecond)
+{
+    for (const Case &c : kCases) {
+        UnchangedFrameFilter filter;
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const Frame &frame = c.frames[i];
+            if (frame.passNextBefore)
+                filter.passNext();
+            EXPECT_EQ(filter.drop(frame.same, frame.time), frame.dropped) << c.name << ", frame " << i;
+        }
+    }
+}
+
+TEST(UnchangedFrameFilter, StillPictureComesThroughOnceASecondMovingContentWhole)
+{
+    ensureGstreamer();
+    struct Scene {
+        const char *pattern;
+        int frames;
+        int expected; // frames that reach the encoder's side
+    };
+    // 150 frames are five seconds of stream time at 30 fps.
+    const Scene scenes[] = {
+        {"colors", 150, 5},       // a still picture: frames at 0, 1, 2, 3 and 4 s
+        {"black", 150, 5},
+        {"snow", 150, 150},       // every frame differs
+        {"smpte", 150, 150},      // still bars beside a patch of noise: a change is a change
+        {"ball motion=sweep", 150, 150},
+    };
+    for (const Scene &scene : scenes) {
+        auto filter = std::make_shared<UnchangedFrameFilter>();
+        EXPECT_EQ(framesThrough(filter, scene.pattern, scene.frames), scene.expected) << scene.pattern;
+        EXPECT_EQ(filter->framesPassed(), std::uint64_t(scene.expected)) << scene.pattern;
+    }
+}
+
+TEST(UnchangedFrameFilter, HoldsTheLastFramePassedUntilStopped)
+{
+    ensureGstreamer();
+    GstBuffer *frame = gst_buffer_new_allocate(nullptr, 64, nullptr);
+    gst_buffer_memset(frame, 0, 1, 64);
+    GstBuffer *copy = gst_buffer_copy_deep(frame);
+    GST_BUFFER_PTS(frame) = 0;
+    GST_BUFFER_PTS(copy) = kFrame;
+    UnchangedFrameFilter filter;
+    EXPECT_FALSE(filter.onBuffer(frame));
+    EXPECT_GT(GST_MINI_OBJECT_REFCOUNT_VALUE(frame), 1); // held
+    EXPECT_TRUE(filter.onBuffer(copy));                  // same bytes
+    filter.stop();
+    EXPECT_EQ(GST_MINI_OBJECT_REFCOUNT_VALUE(frame), 1); // released
+    EXPECT_FALSE(filter.onBuffer(copy));                 // everything passes now
+    EXPECT_EQ(GST_MINI_OBJECT_REFCOUNT_VALUE(copy), 1);  // and nothing is held
+    gst_buffer_unref(frame);
+    gst_buffer_unref(copy);
+}
+
+TEST(UnchangedFrameFilter, ComparesBytes)
+{
+    ensureGstreamer();
+    GstBuffer *a = gst_buffer_new_allocate(nullptr, 64, nullptr);
+    GstBuffer *b = gst_buffer_new_allocate(nullptr, 64, nullptr);
+    GstBuffer *shorter = gst_buffer_new_allocate(nullptr, 32, nullptr);
+    gst_buffer_memset(a, 0, 7, 64);
+    gst_buffer_memset(b, 0, 7, 64);
+    gst_buffer_memset(shorter, 0, 7, 32);
+    EXPECT_TRUE(sameFrameBytes(a, b));
+    EXPECT_FALSE(sameFrameBytes(a, shorter));
+    gst_buffer_memset(b, 63, 8, 1); // the last byte
+    EXPECT_FALSE(sameFrameBytes(a, b));
+    gst_buffer_unref(a);
+    gst_buffer_unref(b);
+    gst_buffer_unref(shorter);
+}
