@@ -3,8 +3,8 @@
 // the audio-output switcher, the RTC sender with the keep-awake service, the
 // desktop source list, the media facade, the view state, the sharing time,
 // the presentation controller with the adapter from its port to the sender,
-// the exit procedure, the update service and the device discovery (DNS-SD
-// on Avahi and the UDP probe). It is the one
+// the exit procedure, the update service, the device discovery (DNS-SD
+// on Avahi and the UDP probe) and the settings panel's and debug page's state. It is the one
 // place that wires subsystems together and the one place that hands the QML
 // singletons their instances (provideTo). Nothing in it is looked up: every
 // object receives its collaborators here.
@@ -36,6 +36,7 @@ class AnalyticsClient;
 class ConnectivityAwareHttpClient;
 class CrashReportBridge;
 class CrashReporter;
+class DebugSwitchPageState;
 class PresentController;
 class RequestTracing;
 class RtcSender;
@@ -43,6 +44,8 @@ class TelemetryClient;
 class TransmissionProcessor;
 class BufferedProcessor;
 class RetryingHttpClient;
+class SettingPageNotifier;
+class SettingsActions;
 class SharingTime;
 class StartupServices;
 class UpdaterRunner;
@@ -81,6 +84,9 @@ public:
     WakelockService &wakelock() const { return *m_wakelock; }
     UpdateService &updates() const { return *m_updates; }
     DeviceDiscovery &deviceDiscovery() const { return *m_discovery; }
+    SettingPageNotifier &settingPages() const { return *m_settingPages; }
+    SettingsActions &settingsActions() const { return *m_settingsActions; }
+    DebugSwitchPageState &debugSwitches() const { return *m_debugSwitches; }
 
 private:
     Parts m_parts;
@@ -96,6 +102,9 @@ private:
     std::unique_ptr<UpdaterRunner> m_updaterRunner;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<DeviceDiscovery> m_discovery;
+    std::unique_ptr<SettingPageNotifier> m_settingPages;
+    std::unique_ptr<SettingsActions> m_settingsActions;
+    std::unique_ptr<DebugSwitchPageState> m_debugSwitches;
 };
 
 // The telemetry, analytics and crash-report services, made by the start-up
