@@ -239,6 +239,15 @@ TEST_F(SettingsWindow, TextSizeLargeIsStoredAndScalesTheTextAtOnce)
     click(field);
     QQuickItem *large = waitShown(QStringLiteral("textSizeOption_large"));
     ASSERT_TRUE(large);
+    // The menu settles its size after it shows: click where the row stays.
+    QPointF at;
+    ASSERT_TRUE(test::waitFor([&] {
+        const QPointF now = large->mapToScene(QPointF(large->width() / 2, large->height() / 2));
+        const bool settled = now == at;
+        at = now;
+        QTest::qWait(50);
+        return settled;
+    }));
     click(large);
     ASSERT_TRUE(test::waitFor([&] { return storedNumber("app_textSize") == 1.5; }));
     EXPECT_EQ(TextScaleProvider::instance().scaleFactor(), 1.5);
@@ -281,6 +290,9 @@ TEST_F(SettingsWindow, CheckForUpdatesWithoutANetworkShowsTheNoNetworkDialog)
 
 TEST_F(SettingsWindow, FiveTapsInARowOpenTheDebugPageAndItsSwitchesAct)
 {
+    // Tall enough for every switch to be seen without scrolling.
+    window->resize(1024, 768);
+    ASSERT_TRUE(test::waitFor([&] { return window->height() == 768; }));
     // Four taps, a rebuild of the home page, one tap: nothing.
     ASSERT_NO_FATAL_FAILURE(tapDebugEntry(4));
     composition().views().setViewState(ViewState::idle);
@@ -317,8 +329,9 @@ TEST_F(SettingsWindow, FiveTapsInARowOpenTheDebugPageAndItsSwitchesAct)
     QObject *picker = page->property("folderDialog").value<QObject *>();
     ASSERT_TRUE(picker);
     EXPECT_TRUE(test::waitFor([&] { return picker->property("visible").toBool(); }));
-    QMetaObject::invokeMethod(picker, "close");
+    // The folder as the picker would answer it; closing it then changes nothing.
     state.folderPicked(logs.path());
+    QMetaObject::invokeMethod(picker, "close");
     clickSwitch("rtcEventLogSwitch");
     ASSERT_TRUE(test::waitFor([&] { return state.statsLog() && state.eventLog(); }));
     EXPECT_EQ(waitShown(QStringLiteral("logFolderText"))->property("text").toString(), logs.path());
