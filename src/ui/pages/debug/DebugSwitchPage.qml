@@ -3,7 +3,8 @@ import QtQuick.Controls.Basic
 import QtQuick.Dialogs
 import Quorvel
 
-// The switches of the debug page. Its texts are fixed English texts.
+// The switches of the debug page. Its texts are fixed English texts at a
+// fixed size: the page is for diagnosis and keeps its small panel readable.
 Item {
     id: page
 
@@ -50,7 +51,7 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             color: row.switchEnabled ? "white" : "#9E9E9E"
             font.family: AppStyle.fontFamily
-            font.pixelSize: AppStyle.scaled(14)
+            font.pixelSize: 14
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
         }
@@ -103,7 +104,7 @@ Item {
                 text: "minBitrateKbps: " + DebugSwitchPageState.minBitrateKbps
                 color: "#F44336"
                 font.family: AppStyle.fontFamily
-                font.pixelSize: AppStyle.scaled(14)
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
             Text {
@@ -112,7 +113,7 @@ Item {
                 text: "maxBitrateKbps: " + DebugSwitchPageState.maxBitrateKbps
                 color: "#F44336"
                 font.family: AppStyle.fontFamily
-                font.pixelSize: AppStyle.scaled(14)
+                font.pixelSize: 14
                 wrapMode: Text.Wrap
             }
             SwitchRow {
@@ -146,7 +147,7 @@ Item {
                 text: DebugSwitchPageState.logFolder
                 color: "#F44336"
                 font.family: AppStyle.fontFamily
-                font.pixelSize: AppStyle.scaled(14)
+                font.pixelSize: 14
                 wrapMode: Text.WrapAnywhere
                 textFormat: Text.PlainText
             }
@@ -165,7 +166,7 @@ Item {
                     text: getLogs.text
                     color: "#9E9E9E"
                     font.family: AppStyle.fontFamily
-                    font.pixelSize: AppStyle.scaled(14)
+                    font.pixelSize: 14
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
@@ -191,7 +192,7 @@ Item {
             text: "Restart the program to apply the changes."
             color: "white"
             font.family: AppStyle.fontFamily
-            font.pixelSize: AppStyle.scaled(14)
+            font.pixelSize: 14
             wrapMode: Text.Wrap
         }
         Timer {
