@@ -13,6 +13,7 @@
 #include "base/eula_preference.h"
 #include "base/event_tracking.h"
 #include "base/qml_singletons.h"
+#include "base/log_share.h"
 #include "base/logging.h"
 #include "base/preferences.h"
 #include "base/text_scale_provider.h"
@@ -30,6 +31,7 @@
 #include "media/plugins/screen_extension_flow.h"
 #include "media/plugins/sub_window_host.h"
 #include "media/plugins/virtual_display.h"
+#include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/touchback/input_injector.h"
@@ -40,7 +42,10 @@
 #include "telemetry/retrying_http_client.h"
 #include "telemetry/telemetry_timer.h"
 #include "ui/pages/demo/sharing_state_model.h"
+#include "ui/pages/debug/debug_switch_page_state.h"
 #include "ui/pages/home/exit_procedure.h"
+#include "ui/pages/settings/setting_page_notifier.h"
+#include "ui/pages/settings/settings_actions.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -143,6 +148,33 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     update.quit = [](int code) { QCoreApplication::exit(code); };
     m_updates = std::make_unique<UpdateService>(std::move(update));
     m_discovery = std::make_unique<DeviceDiscovery>(services.deviceDiscoveryParts());
+
+    m_settingPages = std::make_unique<SettingPageNotifier>(nullptr);
+    SettingsActions::Parts settings;
+    settings.tracker = &m_parts.tracker;
+    UpdateService *updates = m_updates.get();
+    settings.checkForUpdates = [updates](QObject *page) { updates->checkForSettings(page); };
+    settings.textScale = &TextScaleProvider::instance();
+    settings.knowledgeBaseSite = deploymentSettings().knowledgeBaseUrl;
+    settings.feedbackFormUrl = m_parts.config.feedbackFormUrl();
+    m_settingsActions = std::make_unique<SettingsActions>(std::move(settings));
+
+    DebugSwitchPageState::Parts debug;
+    debug.store = &Preferences::instance();
+    debug.selectedProfile = [config]() -> std::optional<DebugProfileInfo> {
+        const auto profiles = config->encoderProfiles();
+        const EncoderProfile *profile = profiles ? profiles->selectedProfile() : nullptr;
+        if (!profile || profile->presets.isEmpty())
+            return std::nullopt;
+        const BitrateRange &range = profile->presets.first().parameters;
+        return DebugProfileInfo{profile->name, range.minBitrateKbps, range.maxBitrateKbps};
+    };
+    debug.configureRtcLog = [](const QString &folder, bool stats, bool events) {
+        RtcLogWriter::instance().configure(folder, stats, events);
+    };
+    debug.resetRtcLog = [] { RtcLogWriter::instance().reset(); };
+    debug.shareLogFile = [] { return shareLogFile(); };
+    m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
 }
 
 Composition::~Composition()
@@ -170,6 +202,9 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "PresentController", m_controller.get());
     provideQmlSingleton(engine, "UpdateService", m_updates.get());
     provideQmlSingleton(engine, "DeviceDiscovery", m_discovery.get());
+    provideQmlSingleton(engine, "SettingPageNotifier", m_settingPages.get());
+    provideQmlSingleton(engine, "SettingsActions", m_settingsActions.get());
+    provideQmlSingleton(engine, "DebugSwitchPageState", m_debugSwitches.get());
 
     const QString providerId = QString::fromLatin1(DesktopSourceImageProvider::kProviderId);
     if (!engine->imageProvider(providerId))

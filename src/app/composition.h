@@ -3,8 +3,8 @@
 // the audio-output switcher, the RTC sender with the keep-awake service, the
 // desktop source list, the media facade, the view state, the sharing time,
 // the presentation controller with the adapter from its port to the sender,
-// the exit procedure, the update service and the device discovery (DNS-SD
-// on Avahi and the UDP probe). It is the one
+// the exit procedure, the update service, the device discovery (DNS-SD
+// on Avahi and the UDP probe) and the settings panel's and debug page's state. It is the one
 // place that wires subsystems together and the one place that hands the QML
 // singletons their instances (provideTo). Nothing in it is looked up: every
 // object receives its collaborators here.
@@ -37,6 +37,7 @@ class AnalyticsClient;
 class ConnectivityAwareHttpClient;
 class CrashReportBridge;
 class CrashReporter;
+class DebugSwitchPageState;
 class PresentController;
 class RemoteScreens;
 class RequestTracing;
@@ -48,6 +49,8 @@ class TransmissionProcessor;
 class BufferedProcessor;
 class RetryingHttpClient;
 class SharingStateModel;
+class SettingPageNotifier;
+class SettingsActions;
 class SharingTime;
 class StartupServices;
 class UpdaterRunner;
@@ -90,6 +93,9 @@ public:
     RemoteScreens &remoteScreens() const { return *m_remoteScreens; }
     ScreenExtensionFlow &screenExtension() const { return *m_screenExtension; }
     SubWindowHost &subWindows() const { return *m_windows; }
+    SettingPageNotifier &settingPages() const { return *m_settingPages; }
+    SettingsActions &settingsActions() const { return *m_settingsActions; }
+    DebugSwitchPageState &debugSwitches() const { return *m_debugSwitches; }
 
 private:
     Parts m_parts;
@@ -110,6 +116,9 @@ private:
     std::unique_ptr<UpdaterRunner> m_updaterRunner;
     std::unique_ptr<UpdateService> m_updates;
     std::unique_ptr<DeviceDiscovery> m_discovery;
+    std::unique_ptr<SettingPageNotifier> m_settingPages;
+    std::unique_ptr<SettingsActions> m_settingsActions;
+    std::unique_ptr<DebugSwitchPageState> m_debugSwitches;
 };
 
 // The telemetry, analytics and crash-report services, made by the start-up

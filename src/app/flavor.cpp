@@ -25,6 +25,7 @@ const char *const kPlaceholders[][2] = {
     {"crashReport/dsn", "https://00000000000000000000000000000000@crash-reports.quorvel.example/0"},
     {"crashReport/tracesSampleRate", "0.01"},
     {"app/feedbackFormUrl", "https://feedback.quorvel.example/"},
+    {"app/knowledgeBaseUrl", "https://kb.quorvel.example"},
 };
 
 class DeploymentValues
@@ -86,7 +87,8 @@ Flavor productionFlavor(const QString &configFile)
 
 DeploymentSettings deploymentSettings(const QString &configFile)
 {
-    return DeploymentSettings{DeploymentValues(configFile).text("app/feedbackFormUrl")};
+    const DeploymentValues values(configFile);
+    return DeploymentSettings{values.text("app/feedbackFormUrl"), values.text("app/knowledgeBaseUrl")};
 }
 
 } // namespace quorvel

@@ -31,6 +31,7 @@ struct Flavor {
 // way.
 struct DeploymentSettings {
     QString feedbackFormUrl;
+    QString knowledgeBaseUrl; // the knowledge-base site, "https://host"
 };
 
 // The file read by productionFlavor(): $QUORVEL_CONFIG when set, else
@@ -39,7 +40,7 @@ struct DeploymentSettings {
 //                 analyticsApiKey, updateManifestUrl, analyticsEndpoint,
 //                 publicIpEchoUrl
 //   [crashReport] environment, dsn, tracesSampleRate
-//   [app]         feedbackFormUrl
+//   [app]         feedbackFormUrl, knowledgeBaseUrl
 QString deploymentConfigFile();
 
 // The production flavour, with the values of the configuration file (the

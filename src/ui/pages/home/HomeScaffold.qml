@@ -69,6 +69,17 @@ Item {
         objectName: "idleControls"
         anchors.fill: parent
         visible: switcher.showsIdleControls
+
+        HiddenDebugEntry {
+            id: debugEntry
+            // Every rebuild of the home page starts the tap count anew.
+            Connections {
+                target: switcher
+                function onRebuilt() { debugEntry.tapCount = 0 }
+            }
+        }
+
+        SettingsButton {}
     }
 
     Component { id: mainPage; MainPage {} }
