@@ -209,8 +209,10 @@ TEST_F(CaptureEndToEnd, ScreenArrivesAsShownAndFollowsAQualityRequestWithoutANew
     ASSERT_TRUE(test::waitFor([this] { return m_answerer.frameSize() == QSize(1280, 720); }, 15000))
         << m_answerer.frameSize().width() << "x" << m_answerer.frameSize().height();
     EXPECT_EQ(m_session->frameRate(), 15.0);
+    // The screen stands still now, so it is sent once a second: frames keep
+    // coming, and they still show the screen.
     const int before = m_answerer.framesDecoded();
-    EXPECT_TRUE(test::waitFor([&] { return m_answerer.framesDecoded() >= before + 15; }, 10000));
+    EXPECT_TRUE(test::waitFor([&] { return m_answerer.framesDecoded() >= before + 3; }, 15000));
     EXPECT_TRUE(receiverShows(qRgb(0, 255, 0), 5000)) << lastSamples();
     EXPECT_EQ(m_offersSent, 1);
     EXPECT_EQ(m_answerer.offersReceived(), 1);
