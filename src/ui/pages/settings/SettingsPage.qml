@@ -97,6 +97,20 @@ Item {
                             text: root.rows[rowItem.index].title
                             color: "white"
                             pixelSize: 14
+                            // Words wrap at spaces; when the longest word is
+                            // wider than the narrow column, the row's text
+                            // shrinks to fit it rather than breaking inside.
+                            wrapMode: Text.WordWrap
+                            font.pixelSize: longestWord.width > width && width > 0
+                                            ? Math.max(8, Math.floor(AppStyle.scaled(pixelSize) * width
+                                                                     / longestWord.width))
+                                            : AppStyle.scaled(pixelSize)
+                            TextMetrics {
+                                id: longestWord
+                                font.family: AppStyle.fontFamily
+                                font.pixelSize: AppStyle.scaled(label.pixelSize)
+                                text: label.text.split(" ").reduce((a, b) => b.length > a.length ? b : a, "")
+                            }
                         }
                         Image {
                             id: icon
