@@ -134,7 +134,6 @@ void expectLaidOut(const QQuickWindow *window, const QQuickItem *page, const std
 
 TEST_F(RolePagesWindow, ScreenshotsAtBothSizesAndTextScales)
 {
-    TextScaleProvider &textScale = TextScaleProvider::instance();
     WaitingController controller;
 
     const auto shoot = [&](const QString &name) {
@@ -142,40 +141,30 @@ TEST_F(RolePagesWindow, ScreenshotsAtBothSizesAndTextScales)
         test::saveScreenshot(window, name);
     };
 
-    for (const QSize size : {QSize(640, 480), QSize(1024, 768)}) {
-        window->resize(size);
-        test::waitFor([&] { return window->width() == size.width() && window->height() == size.height(); });
-        for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
-            SCOPED_TRACE(option.toStdString() + " " + std::to_string(size.width()));
-            textScale.setOptionKey(option);
-            const QString suffix = (option == QLatin1String("normal") ? QStringLiteral("_scale1")
-                                                                       : QStringLiteral("_scale2"))
-                + (size.width() == 640 ? QString() : QStringLiteral("_%1").arg(size.width()));
-            QQuickItem *page = showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page"));
-            ASSERT_TRUE(page);
-            shoot(QStringLiteral("role_selection") + suffix);
-            expectLaidOut(window, page, {"v3_qa_select_role_share", "v3_qa_select_role_receive"});
-            page = showPage(ViewState::moderatorName, QStringLiteral("v3_qa_moderator_name_page"));
-            ASSERT_TRUE(page);
-            shoot(QStringLiteral("moderator_name") + suffix);
-            expectLaidOut(window, page,
-                          {"nameCard", "v3_qa_main_moderator_input_hint", "v3_qa_main_moderator_action",
-                           "v3_qa_moderator_back"});
+    test::forEachScreenshotLayout(window, [&](const QString &suffix) {
+        QQuickItem *page = showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page"));
+        ASSERT_TRUE(page);
+        shoot(QStringLiteral("role_selection") + suffix);
+        expectLaidOut(window, page, {"v3_qa_select_role_share", "v3_qa_select_role_receive"});
+        page = showPage(ViewState::moderatorName, QStringLiteral("v3_qa_moderator_name_page"));
+        ASSERT_TRUE(page);
+        shoot(QStringLiteral("moderator_name") + suffix);
+        expectLaidOut(window, page,
+                      {"nameCard", "v3_qa_main_moderator_input_hint", "v3_qa_main_moderator_action",
+                       "v3_qa_moderator_back"});
 
-            for (const bool moderator : {false, true}) {
-                controller.moderatorMode = moderator;
-                // Another state first, so the waiting page is built anew.
-                ASSERT_TRUE(showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page")));
-                page = showPage(moderator ? ViewState::moderatorWait : ViewState::authorizeWait,
-                                QStringLiteral("v3_qa_waiting_page"));
-                ASSERT_TRUE(page);
-                page->setProperty("presentController", QVariant::fromValue<QObject *>(&controller));
-                shoot((moderator ? QStringLiteral("moderator_wait") : QStringLiteral("approval_wait")) + suffix);
-                page->setProperty("presentController", QVariant::fromValue<QObject *>(nullptr));
-            }
+        for (const bool moderator : {false, true}) {
+            controller.moderatorMode = moderator;
+            // Another state first, so the waiting page is built anew.
+            ASSERT_TRUE(showPage(ViewState::selectRole, QStringLiteral("v3_qa_select_role_page")));
+            page = showPage(moderator ? ViewState::moderatorWait : ViewState::authorizeWait,
+                            QStringLiteral("v3_qa_waiting_page"));
+            ASSERT_TRUE(page);
+            page->setProperty("presentController", QVariant::fromValue<QObject *>(&controller));
+            shoot((moderator ? QStringLiteral("moderator_wait") : QStringLiteral("approval_wait")) + suffix);
+            page->setProperty("presentController", QVariant::fromValue<QObject *>(nullptr));
         }
-    }
-    textScale.setOptionKey(QStringLiteral("normal"));
+    });
 }
 
 #include "rolepages_screens_test.moc"

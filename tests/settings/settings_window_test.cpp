@@ -358,7 +358,6 @@ TEST_F(SettingsWindow, FiveTapsInARowOpenTheDebugPageAndItsSwitchesAct)
 
 TEST_F(SettingsWindow, ScreenshotsOfEveryPageAtBothSizesAndTextScales)
 {
-    TextScaleProvider &textScale = TextScaleProvider::instance();
     const auto shoot = [&](const QString &name) {
         QTest::qWait(200);
         test::saveScreenshot(window, name);
@@ -372,41 +371,32 @@ TEST_F(SettingsWindow, ScreenshotsOfEveryPageAtBothSizesAndTextScales)
         return 0;
     }();
 
-    for (const QSize size : {QSize(640, 480), QSize(1024, 768)}) {
-        window->resize(size);
-        test::waitFor([&] { return window->width() == size.width() && window->height() == size.height(); });
-        for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
-            SCOPED_TRACE(option.toStdString() + " " + std::to_string(size.width()));
-            textScale.setOptionKey(option);
-            const QString suffix = (option == QLatin1String("normal") ? QStringLiteral("_scale1")
-                                                                       : QStringLiteral("_scale2"))
-                + (size.width() == 640 ? QString() : QStringLiteral("_%1").arg(size.width()));
-            shoot(QStringLiteral("home_gear") + suffix);
-            ASSERT_TRUE(openPanel());
-            shoot(QStringLiteral("settings_language") + suffix);
-            click(row(1));
-            ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_accessibility_page")));
-            click(waitShown(QStringLiteral("textSizeField")));
-            ASSERT_TRUE(waitShown(QStringLiteral("textSizeOption_large")));
-            shoot(QStringLiteral("settings_accessibility") + suffix);
-            click(waitShown(QStringLiteral("textSizeField")));
-            click(row(2));
-            ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_legal_page")));
-            shoot(QStringLiteral("settings_legal") + suffix);
-            composition().settingPages().setPage(SettingPageState::licenses, licenseIndex);
-            ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_license_text_page")));
-            shoot(QStringLiteral("settings_license_text") + suffix);
-            composition().settingPages().setPage(SettingPageState::licenses);
-            shoot(QStringLiteral("settings_privacy") + suffix);
-            closePanel();
+    test::forEachScreenshotLayout(window, [&](const QString &suffix) {
+        shoot(QStringLiteral("home_gear") + suffix);
+        ASSERT_TRUE(openPanel());
+        shoot(QStringLiteral("settings_language") + suffix);
+        click(row(1));
+        ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_accessibility_page")));
+        click(waitShown(QStringLiteral("textSizeField")));
+        ASSERT_TRUE(waitShown(QStringLiteral("textSizeOption_large")));
+        shoot(QStringLiteral("settings_accessibility") + suffix);
+        click(waitShown(QStringLiteral("textSizeField")));
+        click(row(2));
+        ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_legal_page")));
+        shoot(QStringLiteral("settings_legal") + suffix);
+        composition().settingPages().setPage(SettingPageState::licenses, licenseIndex);
+        ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_license_text_page")));
+        shoot(QStringLiteral("settings_license_text") + suffix);
+        composition().settingPages().setPage(SettingPageState::licenses);
+        shoot(QStringLiteral("settings_privacy") + suffix);
+        closePanel();
 
-            ASSERT_NO_FATAL_FAILURE(tapDebugEntry(5));
-            ASSERT_TRUE(waitShown(QStringLiteral("debugSwitchPage")));
-            shoot(QStringLiteral("debug_page") + suffix);
-            click(waitShown(QStringLiteral("debugBack")));
-            ASSERT_TRUE(waitGone(QStringLiteral("debugSwitchPage")));
-        }
-    }
+        ASSERT_NO_FATAL_FAILURE(tapDebugEntry(5));
+        ASSERT_TRUE(waitShown(QStringLiteral("debugSwitchPage")));
+        shoot(QStringLiteral("debug_page") + suffix);
+        click(waitShown(QStringLiteral("debugBack")));
+        ASSERT_TRUE(waitGone(QStringLiteral("debugSwitchPage")));
+    });
 }
 
 } // namespace
