@@ -14,6 +14,10 @@
 #include "app/startup_services.h"
 #include "base/uncaught_errors.h"
 #include "media/plugins/window_link.h"
+#include "app/parent_watch.h"
+#include "base/qml_singletons.h"
+#include "base/text_scale_provider.h"
+#include "ui/annotation/sub_window_controller.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -144,23 +148,25 @@ bool AppStartup::startSecondaryWindow(const WindowArguments &window)
         onUncaughtError(window.error, QString());
         return false;
     }
-    // Started by the main window: linked to it, and gone when it goes.
+    // Started by the main window: linked to it, and gone when it goes (its
+    // link drops, or the system ends this process with its parent).
     if (qEnvironmentVariableIsSet(kWindowLinkNameVariable)) {
+        if (!endWithParent(qEnvironmentVariableIntValue(kWindowParentVariable))) {
+            std::fprintf(stderr, "quorvel-sender: multi_window: the main window is gone\n");
+            return false;
+        }
         m_windowLink = std::make_unique<WindowLinkClient>();
         connect(m_windowLink.get(), &WindowLinkClient::disconnected, this, [this](const QString &why) {
             appLogger().info(QStringLiteral("multi_window: %1; closing").arg(why));
-            if (m_secondaryWindow)
-                m_secondaryWindow->close();
-            QCoreApplication::exit(0);
+            closeSecondaryWindow();
         });
         connect(m_windowLink.get(), &WindowLinkClient::command, this, [this](WindowLinkMessage::Kind kind) {
-            if (kind == WindowLinkMessage::Kind::Close) {
-                if (m_secondaryWindow)
-                    m_secondaryWindow->close();
-                QCoreApplication::exit(0);
-            } else if (m_secondaryWindow) {
-                m_secondaryWindow->setVisible(kind == WindowLinkMessage::Kind::Show);
-            }
+            if (kind == WindowLinkMessage::Kind::Close)
+                closeSecondaryWindow();
+            else if (kind == WindowLinkMessage::Kind::Show)
+                showSecondaryWindow();
+            else if (m_secondaryWindow)
+                m_secondaryWindow->hide();
         });
         QString why;
         if (!m_windowLink->connectFromEnvironment(window.windowId, &why)) {
@@ -175,29 +181,63 @@ bool AppStartup::startSecondaryWindow(const WindowArguments &window)
                              .arg(mode));
         return true;
     }
-    appLogger().info(QStringLiteral("multi_window: the annotation canvas is not in this build yet; "
-                                    "window %1 stays empty")
-                         .arg(window.windowId));
-    auto canvas = std::make_unique<QQuickWindow>();
-    canvas->setTitle(QStringLiteral("Quorvel Sender"));
-    canvas->setObjectName(QStringLiteral("annotation_window_%1").arg(window.windowId));
+    // The annotation window: its own engine with only the event tracker (as
+    // it stands in this process) and the window's controller.
+    m_windowController = std::make_unique<SubWindowController>(
+        window.windowId, SubWindowController::Operations{[this] { showSecondaryWindow(); },
+                                                         [this] {
+                                                             if (m_secondaryWindow)
+                                                                 m_secondaryWindow->hide();
+                                                         },
+                                                         [this] { closeSecondaryWindow(); }});
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    m_engine = std::make_unique<QQmlApplicationEngine>();
+    m_engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    provideQmlSingleton(m_engine.get(), "EventTracker", &m_env.tracker);
+    provideQmlSingleton(m_engine.get(), "TextScaleProvider", &TextScaleProvider::instance());
+    m_engine->setInitialProperties({{QStringLiteral("controller"), QVariant::fromValue(m_windowController.get())}});
+    m_engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/annotation/AnnotationWindowApp.qml")));
+    const auto roots = m_engine->rootObjects();
+    m_secondaryWindow = roots.isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(roots.first());
+    if (!m_secondaryWindow) {
+        onUncaughtError(QStringLiteral("multi_window: the annotation window did not load"), QString());
+        return false;
+    }
+    m_secondaryWindow->setObjectName(QStringLiteral("annotation_window_%1").arg(window.windowId));
+    showSecondaryWindow();
+    return true;
+}
+
+void AppStartup::showSecondaryWindow()
+{
+    if (!m_secondaryWindow)
+        return;
     // Full screen on the monitor the main window named; the primary screen
-    // for an index this desktop does not have.
+    // for an index this desktop does not have. Started by hand (no main
+    // window), an ordinary window.
     const QList<QScreen *> screens = QGuiApplication::screens();
     bool ok = false;
     const int monitor = qEnvironmentVariable(kWindowMonitorVariable).toInt(&ok);
     QScreen *screen = ok && monitor >= 0 && monitor < screens.size() ? screens[monitor]
                                                                     : QGuiApplication::primaryScreen();
     if (m_windowLink && screen) {
-        canvas->setScreen(screen);
-        canvas->setGeometry(screen->geometry());
-        canvas->showFullScreen();
+        m_secondaryWindow->setScreen(screen);
+        m_secondaryWindow->setGeometry(screen->geometry());
+        m_secondaryWindow->showFullScreen();
     } else {
-        canvas->resize(kMainWindowSize);
-        canvas->show();
+        if (!m_secondaryWindow->isVisible())
+            m_secondaryWindow->resize(kMainWindowSize);
+        m_secondaryWindow->show();
     }
-    m_secondaryWindow = std::move(canvas);
-    return true;
+    m_secondaryWindow->raise();
+    m_secondaryWindow->requestActivate();
+}
+
+void AppStartup::closeSecondaryWindow()
+{
+    if (m_secondaryWindow)
+        m_secondaryWindow->close();
+    QCoreApplication::exit(0);
 }
 
 void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &flavor)

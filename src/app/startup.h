@@ -31,6 +31,7 @@ class EventTracker;
 class Preferences;
 class StartupServices;
 class WindowLinkClient;
+class SubWindowController;
 
 struct WindowArguments {
     enum class Kind { MainWindow, SecondaryWindow, Malformed };
@@ -72,7 +73,7 @@ public:
     bool startApp(const QStringList &arguments, const Flavor &flavor);
 
     QQuickWindow *mainWindow() const { return m_mainWindow; }
-    QWindow *secondaryWindow() const { return m_secondaryWindow.get(); }
+    QWindow *secondaryWindow() const { return m_secondaryWindow; }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     AppConfig *appConfig() const { return m_config; }
     // The program's object graph; null until the main window's start-up made it.
@@ -82,11 +83,14 @@ public:
 
 private:
     bool startSecondaryWindow(const WindowArguments &window);
+    void showSecondaryWindow();
+    void closeSecondaryWindow();
     void startMainWindow(const QStringList &arguments, const Flavor &flavor);
 
     StartupEnvironment m_env;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
-    std::unique_ptr<QWindow> m_secondaryWindow;
+    QPointer<QQuickWindow> m_secondaryWindow;
+    std::unique_ptr<SubWindowController> m_windowController;
     std::unique_ptr<WindowLinkClient> m_windowLink;
     std::unique_ptr<ScreenStateService> m_screenState;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;

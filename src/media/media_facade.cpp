@@ -16,6 +16,11 @@
 #include <QWindow>
 
 namespace quorvel {
+namespace {
+// The pause between minimising the main window and showing the annotation
+// window.
+constexpr int kAnnotationOpenPauseMs = 50;
+} // namespace
 
 MediaFacade::MediaFacade(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_sender(m_parts.sender), m_audio(m_parts.audioOutputSwitcher)
@@ -162,6 +167,46 @@ void MediaFacade::createFullscreenWindow(const QString &arguments, int monitorIn
 QList<qint64> MediaFacade::subWindowIds() const
 {
     return m_parts.windows ? m_parts.windows->subWindowIds() : QList<qint64>();
+}
+
+void MediaFacade::showSubWindow(qint64 windowId)
+{
+    if (m_parts.windows)
+        m_parts.windows->show(windowId);
+}
+
+void MediaFacade::openAnnotationWindow(int monitorIndex)
+{
+    const QList<qint64> open = subWindowIds();
+    minimizeWindow();
+    QPointer<MediaFacade> self(this);
+    QTimer::singleShot(kAnnotationOpenPauseMs, this, [self, open, monitorIndex] {
+        if (!self)
+            return;
+        if (!open.isEmpty()) {
+            self->showSubWindow(open.first());
+            Q_EMIT self->annotationWindow(QStringLiteral("shown"));
+            return;
+        }
+        if (!self->m_parts.windows) {
+            appLogger().warning(QStringLiteral("The annotation window cannot be opened: no secondary windows"));
+            Q_EMIT self->annotationWindow(QStringLiteral("failed"));
+            return;
+        }
+        self->m_parts.windows->createFullscreenWindow(
+            QStringLiteral(R"({"mode":"desktop_canvas"})"), monitorIndex,
+            [self](std::optional<qint64> id, const QString &error) {
+                if (!self)
+                    return;
+                if (!id) {
+                    appLogger().warning(QStringLiteral("The annotation window did not open: ") + error);
+                    Q_EMIT self->annotationWindow(QStringLiteral("failed"));
+                    return;
+                }
+                self->showSubWindow(*id);
+                Q_EMIT self->annotationWindow(QStringLiteral("opened"));
+            });
+    });
 }
 
 void MediaFacade::restoreAudioOutput(std::function<void()> done)

@@ -107,6 +107,12 @@ public:
     Q_INVOKABLE void createFullscreenWindow(const QString &arguments, int monitorIndex);
     // The ids of the open secondary windows.
     Q_INVOKABLE QList<qint64> subWindowIds() const;
+    Q_INVOKABLE void showSubWindow(qint64 windowId);
+    // The annotation button: minimises the main window, then, 50 ms later,
+    // shows the open secondary window or opens the annotation window on that
+    // monitor and shows it. annotationWindow(code) follows: "opened" (a new
+    // window), "shown" (the one already open) or "failed".
+    Q_INVOKABLE void openAnnotationWindow(int monitorIndex);
     // Puts the user's sound output back; `done` runs when it has been.
     void restoreAudioOutput(std::function<void()> done);
     // The debug switch, read when a sample arrives (it has no notification).
@@ -125,6 +131,7 @@ Q_SIGNALS:
     void virtualDisplayChecked(bool supported);
     void fullscreenWindowCreated(qint64 windowId);
     void fullscreenWindowFailed(const QString &error);
+    void annotationWindow(const QString &code);
     // The WebRTC connection reconnects ("reconnecting"), came back
     // ("success") or gave up ("fail"). After success or fail the state
     // returns to idle by itself, so each is reported once.

@@ -4,6 +4,7 @@
 // private X server, where the children show their windows.
 
 #include "log_capture.h"
+#include "process_counts.h"
 #include "test_support.h"
 
 #include "media/plugins/sub_window_host.h"
@@ -22,17 +23,10 @@ using namespace quorvel;
 
 namespace {
 
+using quorvel::test::processGone;
+
 const QString kApp = QStringLiteral(QUORVEL_APP_PATH);
 const QString kCanvas = QStringLiteral(R"({"mode":"desktop_canvas"})");
-
-// A process that has ended (a zombie counts as ended).
-bool processGone(qint64 pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return true;
-    return status.readAll().contains("State:\tZ");
-}
 
 SubWindowHost::Options appOptions()
 {

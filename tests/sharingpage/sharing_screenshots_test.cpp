@@ -1,5 +1,6 @@
 // Screenshots of the sharing page at 640x480 and 1024x768 and text scale 1
-// and 2: running, paused with the statistics overlay, and with touchback off;
+// and 2 (a whole screen shared: with the annotation button): running, paused
+// with the statistics overlay, and with touchback off;
 // written to the build's artifact folder for people to look at.
 #include <QDir>
 #include <QQmlComponent>
@@ -43,12 +44,20 @@ Window {
         function debugOverlayOn() { return true }
         function resetWebrtcReconnectState() {}
         function setTouchbackEnabled(on) { touchbackEnabled = on }
+        function subWindowIds() { return [] }
+        signal annotationWindow(string code)
+    }
+    QtObject {
+        id: wholeScreen
+        property string sourceType: "screen"
+        property int screenIndex: 0
     }
     SharingPage {
         objectName: "page"
         anchors.fill: parent
         sharingTime: time
         media: media
+        screenSelection: wholeScreen
         presentController: null
         eventTracker: null
         viewStateNotifier: null

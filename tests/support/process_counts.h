@@ -1,6 +1,7 @@
 #pragma once
 // Figures of this process that a lifecycle test compares across repetitions:
-// its threads, its open files and its resident memory.
+// its threads, its open files and its resident memory; and whether another
+// process has ended.
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,15 @@ inline qint64 residentBytes()
         return -1;
     const QList<QByteArray> fields = statm.readAll().split(' ');
     return fields.size() > 1 ? fields[1].toLongLong() * ::sysconf(_SC_PAGESIZE) : -1;
+}
+
+// A process that has ended (a zombie counts as ended).
+inline bool processGone(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return true;
+    return status.readAll().contains("State:\tZ");
 }
 
 } // namespace quorvel::test

@@ -229,6 +229,23 @@ bool AppDriver::click(QQuickItem *target, QPointF at)
     return true;
 }
 
+bool AppDriver::dragOnScreen(QPoint from, QPoint to, int steps)
+{
+    if (!m_input)
+        return false;
+    m_input->moveTo(from);
+    settle();
+    m_input->button(true);
+    settle();
+    for (int i = 1; i <= steps; ++i) {
+        m_input->moveTo(from + (to - from) * i / steps);
+        settle(15);
+    }
+    m_input->button(false);
+    settle(60);
+    return true;
+}
+
 void AppDriver::type(const QString &text)
 {
     for (const QChar c : text) {

@@ -4,6 +4,7 @@
 // and a person's input reaches it through the X server (XTest) at the global
 // positions of the items the pages name with objectName.
 
+#include <QPoint>
 #include <QPointF>
 #include <QString>
 #include <QStringList>
@@ -53,6 +54,11 @@ public:
     // coordinates), through the X server.
     bool click(const QString &objectName);
     bool click(QQuickItem *item, QPointF at);
+    // A left-button drag through the X server between two points of the
+    // screen, in `steps` moves; it reaches whichever window lies there.
+    bool dragOnScreen(QPoint from, QPoint to, int steps = 20);
+    // The program's start-up, to reach its objects.
+    AppStartup *startup() const { return m_startup.get(); }
     // Types the text as key presses (digits, letters, space) into whatever has
     // the keyboard focus; Return and Tab as named keys.
     void type(const QString &text);

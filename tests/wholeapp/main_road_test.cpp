@@ -77,17 +77,6 @@ protected:
         return waitFor([&] { return media().frames > than + 10; }, timeoutMs);
     }
 
-    // The receiver's code, Next, then Share on the role page.
-    void connectAndShare()
-    {
-        ASSERT_NO_FATAL_FAILURE(enterCodeAndPassword(QStringLiteral("1234")));
-        AppDriver &ui = app->driver();
-        ASSERT_TRUE(ui.click(nextButton));
-        ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("RoleSelectionPage"))) << receiver->output().toStdString();
-        ASSERT_TRUE(ui.waitForItem(QStringLiteral("v3_qa_select_role_share")));
-        ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_select_role_share")));
-    }
-
     // In the source dialog: the first screen, with the computer's sound.
     void pickFirstScreenWithSound()
     {

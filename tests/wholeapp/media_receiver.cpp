@@ -7,6 +7,9 @@
 //   stop-present <reason code>
 //   control <text>                   every message on the media control channel
 //   media frames=<n> size=<w>x<h> audio=<n>   whenever a figure changed
+//   colour <n>                       with --watch-colour RRGGBB: how many
+//                                    chroma samples of the latest frame are
+//                                    near that colour, whenever it changed
 #include "receiver/control_server.h"
 #include "receiver/media/media_answerer.h"
 #include "receiver/media/media_hook.h"
@@ -16,6 +19,8 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <atomic>
+#include <cstdlib>
 #include <iostream>
 
 using namespace quorvel::receiver;
@@ -37,6 +42,7 @@ int main(int argc, char **argv)
         {"address", "Address to listen on.", "address", "10.77.0.2"},
         {"password", "Password a first connect must carry.", "password"},
         {"moderator", "Report a moderated display."},
+        {"watch-colour", "Count the pixels of each frame near this colour (RRGGBB).", "colour"},
     });
     parser.process(app);
 
@@ -49,6 +55,31 @@ int main(int argc, char **argv)
     flow.flow = config.moderator ? PresentationFlow::moderator : PresentationFlow::plain;
     PresentationScenario scenario(server, flow);
     MediaAnswerer answerer(MediaAnswerer::Options{{config.address.toString()}, false});
+    // The watched colour in the decoder's YUV (BT.601, limited range); each
+    // chroma sample with its top-left luma sample counts once.
+    std::atomic<int> colourMatches{-1};
+    if (parser.isSet("watch-colour")) {
+        const uint rgb = parser.value("watch-colour").toUInt(nullptr, 16);
+        const double r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        const int y = int(16 + 0.257 * r + 0.504 * g + 0.098 * b);
+        const int u = int(128 - 0.148 * r - 0.291 * g + 0.439 * b);
+        const int v = int(128 + 0.439 * r - 0.368 * g - 0.071 * b);
+        answerer.onDecodedFrame = [y, u, v, &colourMatches](const MediaAnswerer::DecodedFrame &frame) {
+            constexpr int kTolerance = 24;
+            int matches = 0;
+            for (int row = 0; row < frame.height / 2; ++row) {
+                const unsigned char *ys = frame.planes[0] + 2 * row * frame.strides[0];
+                const unsigned char *us = frame.planes[1] + row * frame.strides[1];
+                const unsigned char *vs = frame.planes[2] + row * frame.strides[2];
+                for (int col = 0; col < frame.width / 2; ++col) {
+                    if (std::abs(us[col] - u) <= kTolerance && std::abs(vs[col] - v) <= kTolerance
+                        && std::abs(ys[2 * col] - y) <= kTolerance)
+                        ++matches;
+                }
+            }
+            colourMatches = matches;
+        };
+    }
     attachMediaAnswerer(server, answerer);
     if (!server.start()) {
         std::cerr << "media receiver: " << server.errorString().toStdString() << std::endl;
@@ -71,6 +102,7 @@ int main(int argc, char **argv)
                      [](const QString &text) { printLine(QStringLiteral("control ") + text); });
 
     QString lastMedia;
+    int lastColour = -1;
     QTimer mediaFigures;
     QObject::connect(&mediaFigures, &QTimer::timeout, &server, [&] {
         const QString media = QStringLiteral("media frames=%1 size=%2x%3 audio=%4")
@@ -81,6 +113,10 @@ int main(int argc, char **argv)
         if (media != lastMedia)
             printLine(media);
         lastMedia = media;
+        const int colour = colourMatches;
+        if (colour >= 0 && colour != lastColour)
+            printLine(QStringLiteral("colour %1").arg(colour));
+        lastColour = colour;
     });
     mediaFigures.start(250);
 

@@ -10,11 +10,21 @@
 #include <QTemporaryDir>
 
 #include <cstdlib>
+#include <cstring>
+#include <unistd.h>
 
 Q_IMPORT_QML_PLUGIN(QuorvelPlugin)
 
 int main(int argc, char **argv)
 {
+    // The program under test starts its secondary windows (the annotation
+    // window) as "<own executable> multi_window ...": here that is the
+    // program's own executable.
+    if (argc > 1 && std::strcmp(argv[1], "multi_window") == 0) {
+        argv[0] = const_cast<char *>(QUORVEL_APP_PATH);
+        ::execv(QUORVEL_APP_PATH, argv);
+        return 127;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     QTemporaryDir home(QDir::tempPath() + QStringLiteral("/quorvel-wholeapp-XXXXXX"));
     if (!home.isValid())

@@ -95,6 +95,7 @@ void SubWindowHost::createFullscreenWindow(const QString &arguments, int monitor
     env.insert(QLatin1String(kWindowLinkNameVariable), m_server->fullServerName());
     env.insert(QLatin1String(kWindowLinkTokenVariable), m_token);
     env.insert(QLatin1String(kWindowMonitorVariable), QString::number(monitorIndex));
+    env.insert(QLatin1String(kWindowParentVariable), QString::number(QCoreApplication::applicationPid()));
     process->setProcessEnvironment(env);
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     m_children.insert(id, Child{process, nullptr, std::move(created)});
@@ -170,7 +171,7 @@ QList<qint64> SubWindowHost::subWindowIds() const
 {
     QList<qint64> ids;
     for (auto it = m_children.constBegin(); it != m_children.constEnd(); ++it) {
-        if (it->socket)
+        if (it->socket && !it->closing)
             ids << it.key();
     }
     std::sort(ids.begin(), ids.end());
@@ -180,7 +181,7 @@ QList<qint64> SubWindowHost::subWindowIds() const
 void SubWindowHost::send(qint64 windowId, const QByteArray &line)
 {
     const auto child = m_children.constFind(windowId);
-    if (child != m_children.constEnd() && child->socket)
+    if (child != m_children.constEnd() && child->socket && !child->closing)
         child->socket->write(line);
 }
 
@@ -190,12 +191,16 @@ void SubWindowHost::hide(qint64 windowId) { send(windowId, windowLinkLine({Windo
 
 void SubWindowHost::close(qint64 windowId)
 {
-    const auto child = m_children.constFind(windowId);
-    if (child == m_children.constEnd())
+    const auto child = m_children.find(windowId);
+    if (child == m_children.end() || child->closing)
         return;
     send(windowId, windowLinkLine({WindowLinkMessage::Kind::Close, 0, {}}));
+    // From now on it is gone for the main window: a quick re-open starts a
+    // new window instead of showing this one while it quits.
+    child->closing = true;
     // One that does not quit in time is stopped.
     QTimer::singleShot(m_options.quitTimeoutMs, child->process, [process = child->process] { process->kill(); });
+    Q_EMIT subWindowsChanged();
 }
 
 void SubWindowHost::closeAllSubWindows(std::function<void()> done)

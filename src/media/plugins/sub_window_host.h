@@ -45,6 +45,7 @@ public:
     // back to the primary screen for an index it does not have); `created`
     // runs with its id once the child has linked back, or with the error.
     void createFullscreenWindow(const QString &arguments, int monitorIndex, Created created);
+    // The linked windows that are not closing.
     QList<qint64> subWindowIds() const;
     void show(qint64 windowId);
     void hide(qint64 windowId);
@@ -64,6 +65,8 @@ private:
         QProcess *process = nullptr;
         QPointer<QLocalSocket> socket;
         Created created;
+        // Asked to close: no longer listed, shown or hidden while it quits.
+        bool closing = false;
     };
     bool listen(QString *error);
     void onConnection();

@@ -26,6 +26,8 @@ namespace quorvel {
 inline constexpr auto kWindowLinkNameVariable = "QUORVEL_WINDOW_LINK";
 inline constexpr auto kWindowLinkTokenVariable = "QUORVEL_WINDOW_TOKEN";
 inline constexpr auto kWindowMonitorVariable = "QUORVEL_WINDOW_MONITOR";
+// The main window's process id: a child whose parent is another has lost it.
+inline constexpr auto kWindowParentVariable = "QUORVEL_WINDOW_PARENT";
 
 struct WindowLinkMessage {
     enum class Kind { Hello, Show, Hide, Close };

@@ -70,6 +70,13 @@ Item {
             }
             function debugOverlayOn() { return overlay }
             function screenGeometry(index) { return Qt.rect(0, 0, 0, 0) }
+            // The secondary windows: the open ids, and the annotation
+            // openings asked for (by monitor index).
+            property var windowIds: []
+            property var annotationOpens: []
+            signal annotationWindow(string code)
+            function subWindowIds() { return windowIds }
+            function openAnnotationWindow(monitor) { annotationOpens.push(monitor) }
             function deliver(sample) {
                 stats.latest = sample
                 stats.hasSample = true
@@ -96,6 +103,7 @@ Item {
     QtObject {
         id: screenSelection
         property int screenIndex: -1
+        property string sourceType: "screen"
     }
 
     TestCase {
@@ -343,6 +351,44 @@ Item {
             verify(!Media.stats.hasSample)
             real.onStatsSample({})
             compare(real.statsText, "", "the debug switch is off")
+        }
+
+        // The annotation button: only while a whole screen is shared; its
+        // icon says whether a window was open at the start; a tap opens the
+        // window on the shared monitor 100 ms later, and the opening is
+        // tracked once it has happened.
+        function test_annotation_button_data() {
+            return [
+                { tag: "screen", sourceType: "screen", ids: [], shown: true, icon: "v3_ic_sharing_pen.svg" },
+                { tag: "screen, window open", sourceType: "screen", ids: [3], shown: true,
+                  icon: "v3_ic_annotation_expand.svg" },
+                { tag: "window", sourceType: "window", ids: [], shown: false },
+            ]
+        }
+
+        function test_annotation_button(data) {
+            page.destroy()
+            wait(0)
+            screenSelection.sourceType = data.sourceType
+            screenSelection.screenIndex = 1
+            makePage({ windowIds: data.ids })
+            screenSelection.sourceType = "screen"
+            const annotation = page.annotationButton
+            compare(annotation.visible, data.shown)
+            if (!data.shown)
+                return
+            compare(annotation.automationId, "v3_qa_enable_sharing_annotation")
+            compare(annotation.semanticLabel, Texts.v3_lbl_sharing_stop)
+            tryVerify(() => String(annotation.iconSource).endsWith(data.icon))
+            annotation.tapped()
+            compare(media.annotationOpens, [], "not before 100 ms")
+            tryCompare(media.annotationOpens, "length", 1)
+            compare(media.annotationOpens[0], 1)
+            compare(tracker.events, [])
+            media.annotationWindow("failed")
+            compare(tracker.events, [])
+            media.annotationWindow(data.ids.length > 0 ? "shown" : "opened")
+            compare(tracker.events, ["click_annotation/annotation"])
         }
 
         function test_reconnect_state_at_start_is_shown() {

@@ -28,11 +28,16 @@ FocusScope {
     // The statistics overlay's text; shown while the debug switch is on.
     property string statsText: ""
     property bool debugOverlayOn: false
+    // A whole screen is shared (set once, never back), and an annotation
+    // window was open when the page started.
+    property bool annotationAvailable: false
+    property bool annotationOpen: false
 
     readonly property bool sharingActive: sharingTime.sharingActive
     readonly property alias timerText: timerText
     readonly property alias pauseButton: pauseButton
     readonly property alias stopButton: stopButton
+    readonly property alias annotationButton: annotationButton
     readonly property alias statsOverlay: statsOverlay
     readonly property alias touchbackSwitch: touchbackSwitch
     // The boxes whose screen rectangles the pause hands over: the pause
@@ -66,6 +71,26 @@ FocusScope {
             presentController.pausePresent(pauseRect, stopRect)
     }
 
+    // Whether an annotation window is open, learnt once at the start.
+    function checkAnnotationWindow() {
+        const open = media.subWindowIds().length > 0
+        if (open !== annotationOpen)
+            Qt.callLater(() => { page.annotationOpen = open })
+    }
+
+    // The annotation button: after 100 ms the main window is minimised and
+    // the annotation window opened or shown on the shared screen
+    // (Media.annotationWindow follows).
+    function onAnnotationTap() {
+        annotationDelay.restart()
+    }
+
+    Timer {
+        id: annotationDelay
+        interval: 100
+        onTriggered: page.media.openAnnotationWindow(page.screenSelection.screenIndex)
+    }
+
     function onStatsSample(sample) {
         debugOverlayOn = media.debugOverlayOn()
         if (!debugOverlayOn) {
@@ -87,6 +112,10 @@ FocusScope {
     Connections {
         target: page.media
         function onWebrtcReconnect(state) { page.onReconnectState(state) }
+        function onAnnotationWindow(code) {
+            if (code !== "failed")
+                page.eventTracker.track("click_annotation", "annotation")
+        }
     }
 
     Connections {
@@ -98,6 +127,9 @@ FocusScope {
     }
 
     Component.onCompleted: {
+        if (screenSelection.sourceType === "screen")
+            annotationAvailable = true
+        checkAnnotationWindow()
         debugOverlayOn = media.debugOverlayOn()
         onReconnectState(media.webrtcReconnectState)
         pauseButton.forceActiveFocus()
@@ -133,6 +165,19 @@ FocusScope {
                 // The buttons' circles stand 16 apart; each ring takes its
                 // width on both sides.
                 spacing: 16 - 2 * AppStyle.focusRingWidth
+
+                SharingCircleButton {
+                    id: annotationButton
+                    visible: page.annotationAvailable
+                    automationId: "v3_qa_enable_sharing_annotation"
+                    // The catalogue has no label of its own for this button: it carries the
+                    // stop button's, as the program always has.
+                    semanticLabel: Texts.v3_lbl_sharing_stop
+                    circleColor: "#20273E"
+                    iconSource: page.annotationOpen ? "qrc:/assets/images/v3_ic_annotation_expand.svg"
+                                                    : "qrc:/assets/images/v3_ic_sharing_pen.svg"
+                    onTapped: page.onAnnotationTap()
+                }
 
                 SharingCircleButton {
                     id: pauseButton
