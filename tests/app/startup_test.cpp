@@ -376,13 +376,16 @@ TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)
     EXPECT_TRUE(startup->mainWindow()->isVisible());
 }
 
-TEST_F(StartupTest, ADesktopCanvasStartShowsAnEmptyWindowAndNothingElse)
+TEST_F(StartupTest, ADesktopCanvasStartShowsTheAnnotationWindowAndNothingElse)
 {
     auto startup = makeStartup();
     ASSERT_TRUE(startup->startApp({"multi_window", "7", R"({"mode":"desktop_canvas"})"}, flavor()));
     EXPECT_EQ(rec.calls, QStringList{"initCrashReporting prod"});
     ASSERT_NE(startup->secondaryWindow(), nullptr);
     EXPECT_TRUE(startup->secondaryWindow()->isVisible());
+    EXPECT_EQ(startup->secondaryWindow()->title(), "Annotation App");
+    EXPECT_NE(startup->secondaryWindow()->findChild<QObject *>(QStringLiteral("annotationToolbar")), nullptr)
+        << "the canvas with its toolbar, not an empty window";
     EXPECT_EQ(startup->mainWindow(), nullptr);
     EXPECT_TRUE(instanceId.instanceId().isEmpty());
 }
