@@ -11,6 +11,7 @@
 #include "ui/annotation/annotation_surface.h"
 #include "ui/annotation/draggable_toolbar_state.h"
 
+#include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
@@ -261,6 +262,39 @@ TEST_F(AnnotationCanvasTest, Screenshots)
         }
         test::saveScreenshot(&view, QStringLiteral("annotation_window") + suffix);
     });
+}
+
+} // namespace
+} // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+QStringList g_messages;
+void keepMessage(QtMsgType, const QMessageLogContext &, const QString &message) { g_messages << message; }
+
+// The system tray as the annotation window uses it: the platform module loads,
+// and where the platform has no tray (offscreen here) no icon is made, so the
+// canvas keeps its window shown.
+TEST(AnnotationSystemTray, WithoutATrayHostMakesNoIcon)
+{
+    QQmlEngine engine;
+    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qt/qml/Quorvel/ui/annotation/AnnotationSystemTray.qml")));
+    std::unique_ptr<QObject> tray(component.create());
+    ASSERT_TRUE(tray) << qPrintable(component.errorString());
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepMessage);
+    QVariant made;
+    QMetaObject::invokeMethod(tray.get(), "createIcon", Q_RETURN_ARG(QVariant, made),
+                              Q_ARG(QVariant, QStringLiteral("qrc:/assets/images/ic_logo_quorvel_icon.ico")));
+    qInstallMessageHandler(previous);
+    EXPECT_FALSE(made.toBool());
+    EXPECT_EQ(tray->property("iconsCreated").toInt(), 0);
+    EXPECT_FALSE(g_messages.join('\n').contains("cannot be used")) << qPrintable(g_messages.join('\n'));
+    QVariant destroyed;
+    QMetaObject::invokeMethod(tray.get(), "destroyIcon", Q_RETURN_ARG(QVariant, destroyed));
+    EXPECT_TRUE(destroyed.toBool());
 }
 
 } // namespace
