@@ -1,8 +1,10 @@
 // What pages see of media through its one door: the WebRTC reconnect state,
 // reported once per outcome, the statistics of whichever session is current,
-// the touchback switch's setting on each new session, and the virtual audio
-// device's check.
+// the touchback switch's setting on each new session, the virtual audio
+// device's check and the annotation window's opening.
 #include "media/media_facade.h"
+
+#include "media/plugins/sub_window_host.h"
 
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
@@ -94,6 +96,27 @@ TEST(MediaFacade, WithoutAnAudioSwitcherTheDriverIsMissingAndRestoreFinishes)
     media.restoreAudioOutput([&] { restored = true; });
     EXPECT_TRUE(restored);
     EXPECT_EQ(media.screenGeometry(0), QRect(0, 0, 10, 10));
+}
+
+// The annotation button's opening reports its outcome as a code; a window
+// that cannot be made (no secondary windows, or a program that does not
+// start) is "failed", and nothing is listed.
+TEST(MediaFacade, AnAnnotationWindowThatCannotOpenIsReportedAsFailed)
+{
+    SubWindowHost::Options options;
+    options.program = QStringLiteral("/nonexistent/quorvel-sender");
+    SubWindowHost host(options);
+    for (SubWindowHost *windows : {static_cast<SubWindowHost *>(nullptr), &host}) {
+        MediaFacade::Parts parts;
+        parts.windows = windows;
+        MediaFacade media(parts);
+        QSignalSpy outcome(&media, &MediaFacade::annotationWindow);
+        media.openAnnotationWindow(0);
+        EXPECT_TRUE(outcome.isEmpty()) << "not before the main window is minimised and the pause is over";
+        ASSERT_TRUE(outcome.wait(10000));
+        EXPECT_EQ(outcome[0][0].toString(), QStringLiteral("failed"));
+        EXPECT_TRUE(media.subWindowIds().isEmpty());
+    }
 }
 
 } // namespace
