@@ -78,15 +78,7 @@ protected:
     }
 
     // The receiver's code, Next, then Share on the role page.
-    void connectAndShare()
-    {
-        ASSERT_NO_FATAL_FAILURE(enterCodeAndPassword(QStringLiteral("1234")));
-        AppDriver &ui = app->driver();
-        ASSERT_TRUE(ui.click(nextButton));
-        ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("RoleSelectionPage"))) << receiver->output().toStdString();
-        ASSERT_TRUE(ui.waitForItem(QStringLiteral("v3_qa_select_role_share")));
-        ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_select_role_share")));
-    }
+    void connectAndShare() { connectAndChooseRole(QStringLiteral("v3_qa_select_role_share")); }
 
     // In the source dialog: the first screen, with the computer's sound.
     void pickFirstScreenWithSound()
@@ -165,12 +157,7 @@ TEST_F(WholeAppMainRoad, UnderAModeratorTheNameAndWaitingPagesLead)
     ASSERT_NO_FATAL_FAILURE(startMediaReceiver({QStringLiteral("--moderator")}));
     ASSERT_NO_FATAL_FAILURE(connectAndShare());
     AppDriver &ui = app->driver();
-    ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("ModeratorNamePage"))) << ui.homePage().toStdString();
-    const QString nameField = QStringLiteral("v3_qa_main_moderator_input_hint");
-    ASSERT_TRUE(ui.waitForItem(nameField));
-    ASSERT_TRUE(ui.click(nameField));
-    ui.type(QStringLiteral("Ada"));
-    ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_main_moderator_action")));
+    ASSERT_NO_FATAL_FAILURE(enterName(QStringLiteral("Ada")));
     ASSERT_TRUE(receiver->waitForLine({QStringLiteral("in join-display")})) << receiver->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(pickFirstScreenWithSound());
     ASSERT_NO_FATAL_FAILURE(shareThenPauseResumeAndStop());
