@@ -104,6 +104,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     mediaParts.virtualDisplay = virtualDisplay;
     mediaParts.screenExtension = m_screenExtension.get();
     mediaParts.windows = m_windows.get();
+    mediaParts.remoteInput = m_remoteScreens->input();
     m_media = std::make_unique<MediaFacade>(std::move(mediaParts));
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);

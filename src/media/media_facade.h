@@ -7,6 +7,7 @@
 // and source model, which the composition root builds and hands in.
 
 #include "media/capture/desktop_source_model.h"
+#include "media/remote_screen/remote_screen_input.h"
 #include "media/remote_screen/remote_video_sink.h"
 #include "media/plugins/screen_extension_flow.h"
 #include "media/stats/outbound_stats_model.h"
@@ -52,6 +53,9 @@ class MediaFacade : public QObject
     // The receiver's screen while a remote screen is shown (null without
     // remote-screen media).
     Q_PROPERTY(quorvel::RemoteVideoSink *remoteVideo READ remoteVideo CONSTANT)
+    // The receive view's pointer and keys to the receiver (null without
+    // remote-screen media).
+    Q_PROPERTY(quorvel::RemoteScreenInput *remoteInput READ remoteInput CONSTANT)
     // Makes the virtual extended screen of the source dialog's Screen
     // extension tab (null when the program has none).
     Q_PROPERTY(quorvel::ScreenExtensionFlow *screenExtension READ screenExtension CONSTANT)
@@ -73,6 +77,8 @@ public:
         // The secondary windows (the annotation canvas); none: they cannot
         // be opened.
         SubWindowHost *windows = nullptr;
+        // Touch forwarding from the receive view to the current remote screen.
+        RemoteScreenInput *remoteInput = nullptr;
     };
 
     explicit MediaFacade(Parts parts, QObject *parent = nullptr);
@@ -90,6 +96,7 @@ public:
     OutboundStatsModel *stats() { return &m_stats; }
     DesktopSourceModel *sources() const { return m_parts.sources; }
     RemoteVideoSink *remoteVideo() const { return m_parts.remoteVideo; }
+    RemoteScreenInput *remoteInput() const { return m_parts.remoteInput; }
     bool audioDriverMissing() const;
 
     // Asks the audio switcher whether the virtual device can be used;

@@ -139,6 +139,8 @@ TEST_F(RemoteEndToEnd, SfuOverTheChannelStreamsUntilTheReceiverStops)
     ASSERT_NO_FATAL_FAILURE(receive());
     ASSERT_NO_FATAL_FAILURE(expectFrames());
     EXPECT_TRUE(logs->messages().contains(QStringLiteral("Remote screen: Track added video")));
+    // The receive view's touches go to this session.
+    EXPECT_NE(screens->currentTouch(), nullptr);
     const QString sessionId = controller->remoteScreen()->sessionId();
 
     // Errors from the SFU and texts that are not JSON are logged; the
@@ -185,6 +187,8 @@ TEST_F(RemoteEndToEnd, MulticastStreamsAndAWrongKeyGivesNoFrames)
     ASSERT_NO_FATAL_FAILURE(receive());
     ASSERT_NO_FATAL_FAILURE(expectFrames());
     EXPECT_EQ(controller->remoteScreen()->kind(), RemoteScreenSession::Kind::multicast);
+    // No back channel: the receive view's touches go nowhere.
+    EXPECT_EQ(screens->currentTouch(), nullptr);
 
     // The same stream described with another key: srtpdec refuses every
     // packet; nothing is decoded and nothing breaks.

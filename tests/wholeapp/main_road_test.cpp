@@ -154,12 +154,7 @@ TEST_F(WholeAppMainRoad, UnderAModeratorTheNameAndWaitingPagesLead)
     ASSERT_NO_FATAL_FAILURE(startMediaReceiver({QStringLiteral("--moderator")}));
     ASSERT_NO_FATAL_FAILURE(connectAndShare());
     AppDriver &ui = app->driver();
-    ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("ModeratorNamePage"))) << ui.homePage().toStdString();
-    const QString nameField = QStringLiteral("v3_qa_main_moderator_input_hint");
-    ASSERT_TRUE(ui.waitForItem(nameField));
-    ASSERT_TRUE(ui.click(nameField));
-    ui.type(QStringLiteral("Ada"));
-    ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_main_moderator_action")));
+    ASSERT_NO_FATAL_FAILURE(enterName(QStringLiteral("Ada")));
     ASSERT_TRUE(receiver->waitForLine({QStringLiteral("in join-display")})) << receiver->output().toStdString();
     ASSERT_NO_FATAL_FAILURE(pickFirstScreenWithSound());
     ASSERT_NO_FATAL_FAILURE(shareThenPauseResumeAndStop());

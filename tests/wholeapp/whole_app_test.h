@@ -74,15 +74,35 @@ protected:
         EXPECT_EQ(fieldText(codeField), grouped);
     }
 
-    // The receiver's code, Next, then Share on the role page.
-    void connectAndShare()
+    // The receiver's code and password, Next, then that tile of the role page.
+    void connectAndChooseRole(const QString &tile)
     {
         ASSERT_NO_FATAL_FAILURE(enterCodeAndPassword(QStringLiteral("1234")));
         AppDriver &ui = app->driver();
         ASSERT_TRUE(ui.click(nextButton));
         ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("RoleSelectionPage"))) << receiver->output().toStdString();
-        ASSERT_TRUE(ui.waitForItem(QStringLiteral("v3_qa_select_role_share")));
-        ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_select_role_share")));
+        ASSERT_TRUE(ui.waitForItem(tile));
+        ASSERT_TRUE(ui.click(tile));
+    }
+
+    // The receiver's code, Next, then Share on the role page.
+    void connectAndShare() { connectAndChooseRole(QStringLiteral("v3_qa_select_role_share")); }
+
+    // On the name page: the name typed, then its action (when receiving,
+    // Return: the receive form's note pushes its button below the window's
+    // 480 pixels).
+    void enterName(const QString &name, bool receiving = false)
+    {
+        AppDriver &ui = app->driver();
+        ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("ModeratorNamePage"))) << ui.homePage().toStdString();
+        const QString nameField = QStringLiteral("v3_qa_main_moderator_input_hint");
+        ASSERT_TRUE(ui.waitForItem(nameField));
+        ASSERT_TRUE(ui.click(nameField));
+        ui.type(name);
+        if (receiving)
+            ui.pressReturn();
+        else
+            ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_main_moderator_action")));
     }
 
     QString fieldText(const QString &name) const

@@ -12,6 +12,9 @@
 //   rs-stop <clientId>, rs-kick <clientId>, rs-multicast <clientId> [wrong-key]
 //   sfu-error <code> <message>, sfu-garbage, sfu-close, sfu-ignore-join on|off
 //   rs-stats    prints "remote-screen joins=N subscriber=connected|no stops=N"
+// Touch and key events that arrive on the SFU double's session channel are
+// printed as "sfu-event touch START id=0 x=0.5000 y=0.2500" or
+// "sfu-event key pressed=1 usb=0x00070004".
 // With --media it answers the sender's offer and decodes the stream (see
 // media/media_console.h for its commands).
 // With --udp it answers the discovery probe on port 48469; with --dns-sd it
@@ -221,6 +224,8 @@ int main(int argc, char **argv)
         remoteConfig.iceLocalAddresses << config.address.toString();
     remoteConfig.multicastInterface = parser.value("multicast-iface");
     RemoteScreenScenario remote(server, remoteConfig);
+    QObject::connect(&remote, &RemoteScreenScenario::sfuTouchEvent,
+                     [](const QString &line) { printLine(QStringLiteral("sfu-event ") + line); });
     if (!server.start()) {
         std::cerr << "quorvel-receiver: " << server.errorString().toStdString() << std::endl;
         return 1;

@@ -92,6 +92,7 @@ void RemoteScreenScenario::startSfu(const QString &clientId)
     options.videoSize = m_config.videoSize;
     options.iceLocalAddresses = m_config.iceLocalAddresses;
     m_sfu = std::make_unique<SfuDouble>(options);
+    connect(m_sfu.get(), &SfuDouble::touchEventReceived, this, &RemoteScreenScenario::sfuTouchEvent);
     Json room{{"url", nullptr}, {"roomId", "room-1"}, {"signalOverChannel", true}};
     if (m_config.mode == RemoteScreenMode::sfuWebSocket) {
         if (!m_sfu->listen(m_config.address)) {

@@ -61,6 +61,8 @@ public:
 Q_SIGNALS:
     void requested(const QString &clientId, const QString &requestId);
     void stopped(const QString &clientId, const QString &sessionId);
+    // A touch or key event on the SFU double's session channel, as one line.
+    void sfuTouchEvent(const QString &line);
 
 private:
     void onMessage(const QString &clientId, const Json &message);

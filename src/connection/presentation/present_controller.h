@@ -115,6 +115,8 @@ class PresentController : public QObject
     Q_PROPERTY(bool hasRemoteScreen READ hasRemoteScreen NOTIFY changed)
     // The open session receives video.
     Q_PROPERTY(bool remoteScreenHasVideo READ remoteScreenHasVideo NOTIFY changed)
+    // The open session's kind: "sfu", "multicast", or empty without one.
+    Q_PROPERTY(QString remoteScreenKind READ remoteScreenKind NOTIFY changed)
 
 public:
     PresentController(PresentControllerEnvironment environment, QObject *parent = nullptr);
@@ -179,6 +181,7 @@ public:
     RemoteScreenSession *remoteScreen() const { return m_remoteScreen.get(); }
     bool hasRemoteScreen() const { return m_remoteScreen != nullptr; }
     bool remoteScreenHasVideo() const;
+    QString remoteScreenKind() const;
 
     // ---- callbacks of the RTC session (public for the media side and tests) ----
     void sendPresentSignal(const PresentSignalMessage &signal);

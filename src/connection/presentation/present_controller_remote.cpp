@@ -41,6 +41,14 @@ bool inRange(int64_t value, int64_t low, int64_t high) { return value >= low && 
 
 bool PresentController::remoteScreenHasVideo() const { return m_remoteScreen && m_remoteScreen->hasVideo(); }
 
+QString PresentController::remoteScreenKind() const
+{
+    if (!m_remoteScreen)
+        return {};
+    return m_remoteScreen->kind() == RemoteScreenSession::Kind::multicast ? QStringLiteral("multicast")
+                                                                          : QStringLiteral("sfu");
+}
+
 void PresentController::startRemoteScreen() { sendStartRemoteScreen(m_env.newUuid()); }
 
 void PresentController::sendStartRemoteScreen(const QString &sessionId)

@@ -1,6 +1,7 @@
 #include "media/remote_screen/remote_screens.h"
 
 #include "media/remote_screen/multicast_remote_screen.h"
+#include "media/remote_screen/remote_screen_input.h"
 #include "media/remote_screen/remote_video_sink.h"
 #include "media/remote_screen/sfu_remote_screen.h"
 #include "media/rtc/rtc_types.h"
@@ -8,7 +9,8 @@
 namespace quorvel {
 
 RemoteScreens::RemoteScreens(Options options)
-    : m_options(std::move(options)), m_sink(std::make_unique<RemoteVideoSink>())
+    : m_options(std::move(options)), m_sink(std::make_unique<RemoteVideoSink>()),
+      m_input(std::make_unique<RemoteScreenInput>([this] { return currentTouch(); }))
 {
     if (!m_options.keepAwake)
         m_options.keepAwake = std::make_shared<KeepAwakeHook>();
@@ -27,6 +29,7 @@ std::unique_ptr<RemoteScreenMedia> RemoteScreens::openSfu(const SfuRoomSpec &spe
     options.iceLocalAddresses = m_options.iceLocalAddresses;
     options.iceGatheringContinually = m_options.iceGatheringContinually && m_options.iceGatheringContinually();
     auto session = std::make_unique<SfuRemoteScreen>(std::move(options), std::move(callbacks));
+    m_currentSfu = session.get();
     if (!session->connect())
         return nullptr;
     return session;
@@ -35,10 +38,14 @@ std::unique_ptr<RemoteScreenMedia> RemoteScreens::openSfu(const SfuRoomSpec &spe
 std::unique_ptr<RemoteScreenMedia> RemoteScreens::startMulticast(const MulticastSpec &spec,
                                                                  RemoteScreenCallbacks callbacks)
 {
+    // A multicast session has no back channel: nothing is forwarded.
+    m_currentSfu = nullptr;
     auto session = std::make_unique<MulticastRemoteScreen>(spec, m_sink.get(), m_options.keepAwake, std::move(callbacks));
     if (!session->start())
         return nullptr;
     return session;
 }
+
+TouchForwarder *RemoteScreens::currentTouch() const { return m_currentSfu ? &m_currentSfu->touch() : nullptr; }
 
 } // namespace quorvel

@@ -5,6 +5,7 @@
 
 #include "common/remote_screen_port.h"
 
+#include <QPointer>
 #include <QStringList>
 
 #include <functional>
@@ -13,7 +14,10 @@
 namespace quorvel {
 
 class KeepAwakeHook;
+class RemoteScreenInput;
 class RemoteVideoSink;
+class SfuRemoteScreen;
+class TouchForwarder;
 
 class RemoteScreens : public RemoteScreenPort
 {
@@ -36,10 +40,18 @@ public:
                                                       RemoteScreenCallbacks callbacks) override;
 
     RemoteVideoSink *videoSink() const { return m_sink.get(); }
+    // The receive view's touch forwarding to the current session (reached
+    // from QML as Media.remoteInput).
+    RemoteScreenInput *input() const { return m_input.get(); }
+    // The touch forwarder of the current session: the latest one made, while
+    // it is an SFU session that still exists; none for a multicast one.
+    TouchForwarder *currentTouch() const;
 
 private:
     Options m_options;
     std::unique_ptr<RemoteVideoSink> m_sink;
+    std::unique_ptr<RemoteScreenInput> m_input;
+    QPointer<SfuRemoteScreen> m_currentSfu;
 };
 
 } // namespace quorvel

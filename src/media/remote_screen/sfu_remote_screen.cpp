@@ -73,6 +73,8 @@ struct SfuRemoteScreen::Engine {
     std::atomic<bool> firstFrame{false};
     std::mutex channelsLock;
     std::vector<GstWebRTCDataChannel *> channels; // every channel we hold a reference to
+    GstWebRTCDataChannel *touch = nullptr;        // one of channels: the touch channel
+    QByteArray touchLabel;
     // UI thread: candidates waiting for their peer's remote description.
     bool remoteSet[2] = {false, false};
     std::vector<std::pair<int, QString>> pending[2];
@@ -105,6 +107,22 @@ struct SfuRemoteScreen::Engine {
     {
         std::lock_guard<std::mutex> lock(channelsLock);
         channels.push_back(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)));
+    }
+
+    // Any thread. False when the touch channel is missing or not open.
+    bool sendOnTouchChannel(const QByteArray &bytes)
+    {
+        std::lock_guard<std::mutex> lock(channelsLock);
+        if (stopped || !touch)
+            return false;
+        GstWebRTCDataChannelState state;
+        g_object_get(touch, "ready-state", &state, nullptr);
+        if (state != GST_WEBRTC_DATA_CHANNEL_STATE_OPEN)
+            return false;
+        GBytes *data = g_bytes_new(bytes.constData(), gsize(bytes.size()));
+        const gboolean sent = gst_webrtc_data_channel_send_data_full(touch, data, nullptr);
+        g_bytes_unref(data);
+        return sent;
     }
 
     static void onIceCandidate(GstElement *webrtc, guint mline, gchar *candidate, gpointer data)
@@ -145,6 +163,10 @@ struct SfuRemoteScreen::Engine {
         connect(engine, channel, "notify::ready-state", G_CALLBACK(onChannelState));
         gchar *label = nullptr;
         g_object_get(channel, "label", &label, nullptr);
+        if (label && engine->touchLabel == label) {
+            std::lock_guard<std::mutex> lock(engine->channelsLock);
+            engine->touch = channel;
+        }
         post(engine, [label = QString::fromUtf8(label)](SfuRemoteScreen *owner) { owner->onDataChannel(label); });
         g_free(label);
         GstWebRTCDataChannelState state;
@@ -291,6 +313,7 @@ struct SfuRemoteScreen::Engine {
             for (auto *channel : channels)
                 g_object_unref(channel);
             channels.clear();
+            touch = nullptr;
         }
         if (pipeline)
             gst_object_unref(pipeline);
@@ -304,6 +327,12 @@ SfuRemoteScreen::SfuRemoteScreen(Options options, RemoteScreenCallbacks callback
 {
     m_engine->owner = this;
     m_engine->sink = m_options.sink;
+    m_engine->touchLabel = m_options.room.sessionId.toUtf8();
+    std::weak_ptr<Engine> weak = m_engine;
+    m_touch.setSend([weak](const QByteArray &bytes) {
+        const Engine::Ptr engine = weak.lock();
+        return engine && engine->sendOnTouchChannel(bytes);
+    });
     m_uid = QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
@@ -343,9 +372,13 @@ bool SfuRemoteScreen::connect()
         g_signal_emit_by_name(e.publisher, "create-data-channel", label.toUtf8().constData(), nullptr, &channel);
         if (!channel)
             continue;
-        if (label == m_options.room.sessionId)
-            Engine::connect(m_engine, channel, "notify::ready-state", G_CALLBACK(Engine::onChannelState));
         e.hold(channel);
+        if (label == m_options.room.sessionId) {
+            Engine::connect(m_engine, channel, "notify::ready-state", G_CALLBACK(Engine::onChannelState));
+            std::lock_guard<std::mutex> lock(e.channelsLock);
+            if (!e.touch)
+                e.touch = channel;
+        }
         g_object_unref(channel);
     }
 

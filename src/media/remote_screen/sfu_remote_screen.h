@@ -9,11 +9,16 @@
 // has a remote description. Signalling goes through the SfuSignal handed in
 // (the control channel) or a WebSocketSfuSignal of its own.
 //
+// The touch channel is the publisher's channel labelled with the session
+// identifier, or one of that label the far side opens (the later wins); the
+// receive view's touches and keys go out on it (TouchForwarder).
+//
 // Engine callbacks are handed to the UI thread; after close() none of them
 // reaches the session or its callbacks.
 
 #include "common/remote_screen_port.h"
 #include "common/sfu_signal.h"
+#include "media/remote_screen/touch_forwarder.h"
 
 #include <QObject>
 #include <QStringList>
@@ -51,6 +56,8 @@ public:
 
     // The touch channel (label = session identifier) is open.
     bool touchChannelOpen() const;
+    // Touch forwarding from the receive view, sent on the touch channel.
+    TouchForwarder &touch() { return m_touch; }
     // The labels of the data channels the SFU opened.
     QStringList farChannels() const { return m_farChannels; }
     // The subscriber has reported connected.
@@ -84,6 +91,7 @@ private:
     bool m_displaying = false;
     bool m_touchChannelOpen = false;
     QStringList m_farChannels;
+    TouchForwarder m_touch;
 };
 
 } // namespace quorvel

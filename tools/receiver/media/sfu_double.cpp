@@ -1,6 +1,7 @@
 #include "receiver/media/sfu_double.h"
 
 #include "receiver/media/engine_bridge.h"
+#include "receiver/media/touch_wire.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -51,6 +52,34 @@ struct SfuDouble::Engine : EngineBridge<SfuDouble::Engine> {
                      {"params", {{"target", target},
                                  {"candidate", {{"candidate", candidate}, {"sdpMid", nullptr}, {"sdpMLineIndex", mline}}}}}};
         post(engine, [trickle](SfuDouble *owner) { owner->send(trickle); });
+    }
+
+    // Binary messages on a channel (any thread).
+    static void onMessageData(GstWebRTCDataChannel *channel, GBytes *data, gpointer user)
+    {
+        gsize size = 0;
+        const auto *bytes = static_cast<const char *>(g_bytes_get_data(data, &size));
+        gchar *label = nullptr;
+        g_object_get(channel, "label", &label, nullptr);
+        QByteArray copy(bytes, qsizetype(size));
+        post(of(user), [copy, label = QString::fromUtf8(label)](SfuDouble *owner) { owner->onChannelData(label, copy); });
+        g_free(label);
+    }
+
+    void listen(const Ptr &self, GstWebRTCDataChannel *channel)
+    {
+        connect(self, channel, "on-message-data", G_CALLBACK(onMessageData));
+    }
+
+    // A channel the sender's publisher opened.
+    static void onPubChannel(GstElement *, GstWebRTCDataChannel *channel, gpointer data)
+    {
+        const Ptr &engine = of(data);
+        {
+            std::lock_guard<std::mutex> guard(engine->lock);
+            engine->channels.push_back(GST_WEBRTC_DATA_CHANNEL(g_object_ref(channel)));
+        }
+        engine->listen(engine, channel);
     }
 
     static void onSubState(GstElement *webrtc, GParamSpec *, gpointer data)
@@ -288,6 +317,17 @@ void SfuDouble::handle(const Json &object)
     }
 }
 
+void SfuDouble::onChannelData(const QString &label, const QByteArray &bytes)
+{
+    if (label != m_options.channelLabel)
+        return;
+    const std::optional<ReadEvent> event = readEventMessage(bytes);
+    const QString line = event ? describeEvent(*event)
+                               : QStringLiteral("unreadable event message of %1 bytes").arg(bytes.size());
+    m_touchEvents << line;
+    Q_EMIT touchEventReceived(line);
+}
+
 void SfuDouble::onJoin(const Json &object)
 {
     ++m_joins;
@@ -301,6 +341,7 @@ void SfuDouble::onJoin(const Json &object)
     e.joinId = object.value("id", std::string());
     e.pubPipeline = gst_pipeline_new("sfu-publisher-side");
     e.pub = e.makePeer(e.pubPipeline, "sfu_pub", m_options.iceLocalAddresses, m_engine);
+    Engine::connect(m_engine, e.pub, "on-data-channel", G_CALLBACK(Engine::onPubChannel));
     gst_element_set_state(e.pubPipeline, GST_STATE_PLAYING);
     const Json &offer = (*params)["offer"];
     GstSDPMessage *sdp = nullptr;
@@ -318,7 +359,7 @@ void SfuDouble::startSubscriber()
     if (e.subPipeline)
         return;
     const QString description = QStringLiteral(
-        "videotestsrc is-live=true pattern=ball ! video/x-raw,width=%1,height=%2,framerate=30/1 ! videoconvert ! "
+        "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=%1,height=%2,framerate=30/1 ! videoconvert ! "
         "queue max-size-buffers=2 leaky=downstream ! x264enc tune=zerolatency speed-preset=ultrafast "
         "key-int-max=30 threads=2 ! video/x-h264,profile=constrained-baseline ! "
         "rtph264pay config-interval=-1 aggregate-mode=zero-latency mtu=1200 pt=96 ! "
@@ -348,6 +389,7 @@ void SfuDouble::startSubscriber()
         GstWebRTCDataChannel *channel = nullptr;
         g_signal_emit_by_name(e.sub, "create-data-channel", label.toUtf8().constData(), nullptr, &channel);
         if (channel) {
+            e.listen(m_engine, channel);
             std::lock_guard<std::mutex> guard(e.lock);
             e.channels.push_back(channel);
         }

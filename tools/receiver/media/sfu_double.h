@@ -1,11 +1,13 @@
 #pragma once
 // The SFU side of a remote screen, for tests and people: two webrtcbin peers.
 // It answers the sender's "join" (its publisher offer, transport 0), then
-// offers the subscriber side (transport 1) with a moving test picture, an
+// offers the subscriber side (transport 1) with a test picture (colour bars), an
 // "ion-sfu" channel and a channel labelled with the remote-screen session's
 // id, and applies the sender's "answer". Candidates trickle with their
 // transport index both ways. Texts travel through sendText/onText (the
 // control channel's "remote-screen-signal") or on its own WebSocket server.
+// Binary messages on the session's channel (either side's) are read as the
+// sender's touch and key events and reported one line each.
 // Fault switches: an error object, a text that is not JSON, a closed socket,
 // a join left unanswered. Own JSON handling; no sender code.
 
@@ -62,9 +64,13 @@ public:
     int joins() const { return m_joins; }
     QString joinedRoom() const { return m_room; }
     bool subscriberConnected() const;
+    // The touch and key events received, one line each ("touch START id=0
+    // x=0.5000 y=0.2500", "key pressed=1 usb=0x00070004").
+    QStringList touchEvents() const { return m_touchEvents; }
 
 Q_SIGNALS:
     void textReceived(const QString &text);
+    void touchEventReceived(const QString &line);
 
 private:
     struct Engine;
@@ -72,12 +78,14 @@ private:
     void handle(const nlohmann::ordered_json &object);
     void onJoin(const nlohmann::ordered_json &object);
     void startSubscriber();
+    void onChannelData(const QString &label, const QByteArray &bytes);
 
     Options m_options;
     std::shared_ptr<Engine> m_engine;
     QWebSocketServer *m_server = nullptr;
     QList<QWebSocket *> m_sockets;
     QStringList m_received;
+    QStringList m_touchEvents;
     QString m_room;
     int m_joins = 0;
     bool m_ignoreJoin = false;

@@ -85,6 +85,11 @@ Item {
         else
             relayout()
     }
+    // The page's width may reach centerX after the bar's own width.
+    onCenterXChanged: {
+        if (expandedWidth <= 0)
+            measure()
+    }
     Component.onCompleted: Qt.callLater(measure)
 
     // The title as the bar measures it: one line, 18 pixels, bold.

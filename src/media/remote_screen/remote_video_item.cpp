@@ -1,0 +1,183 @@
+#include "media/remote_screen/remote_video_item.h"
+
+#include "media/remote_screen/remote_screen_input.h"
+#include "media/remote_screen/remote_video_sink.h"
+
+#include <QQuickWindow>
+#include <QSGImageNode>
+#include <QSGTexture>
+
+namespace quorvel {
+
+RemoteVideoItem::RemoteVideoItem(QQuickItem *parent) : QQuickItem(parent)
+{
+    setFlag(ItemHasContents, true);
+    setFlag(ItemIsFocusScope, false);
+    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptTouchEvents(true);
+    setActiveFocusOnTab(true);
+}
+
+void RemoteVideoItem::setSink(RemoteVideoSink *sink)
+{
+    if (m_sink == sink)
+        return;
+    disconnect(m_frameConnection);
+    disconnect(m_sizeConnection);
+    m_sink = sink;
+    if (sink) {
+        m_frameConnection = connect(sink, &RemoteVideoSink::frameReady, this, [this] { update(); });
+        m_sizeConnection = connect(sink, &RemoteVideoSink::videoSizeChanged, this, [this] {
+            updateVideoRect();
+            update();
+        });
+    }
+    updateVideoRect();
+    update();
+    Q_EMIT sinkChanged();
+}
+
+void RemoteVideoItem::setInput(RemoteScreenInput *input)
+{
+    if (m_input == input)
+        return;
+    m_input = input;
+    Q_EMIT inputChanged();
+}
+
+void RemoteVideoItem::updateVideoRect()
+{
+    QRectF rect;
+    const QSize video = m_sink ? m_sink->videoSize() : QSize();
+    if (!video.isEmpty() && width() > 0 && height() > 0) {
+        // "contain": the largest rectangle of the video's shape inside the
+        // item, centred.
+        const double scale = std::min(width() / video.width(), height() / video.height());
+        const QSizeF size(video.width() * scale, video.height() * scale);
+        rect = QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+    }
+    if (rect == m_videoRect)
+        return;
+    m_videoRect = rect;
+    // The drawn rectangle moved: the next pointer event measures it again.
+    if (m_input)
+        m_input->markStale();
+    Q_EMIT videoRectChanged();
+}
+
+std::optional<QRectF> RemoteVideoItem::videoRectInWindow() const
+{
+    if (m_videoRect.isEmpty())
+        return std::nullopt;
+    return mapRectToScene(m_videoRect);
+}
+
+void RemoteVideoItem::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
+{
+    QQuickItem::geometryChange(newGeometry, oldGeometry);
+    if (newGeometry.size() != oldGeometry.size())
+        updateVideoRect();
+}
+
+QSGNode *RemoteVideoItem::updatePaintNode(QSGNode *oldNode, UpdatePaintNodeData *)
+{
+    auto *node = static_cast<QSGImageNode *>(oldNode);
+    const QImage frame = m_sink ? m_sink->latestFrame() : QImage();
+    if (frame.isNull() || m_videoRect.isEmpty() || !window()) {
+        delete node;
+        return nullptr;
+    }
+    if (!node)
+        node = window()->createImageNode();
+    QSGTexture *texture = window()->createTextureFromImage(frame);
+    node->setTexture(texture);
+    node->setOwnsTexture(true);
+    node->setFiltering(QSGTexture::Linear);
+    node->setMipmapFiltering(QSGTexture::None);
+    node->setTextureCoordinatesTransform(QSGImageNode::NoTransform);
+    node->setRect(m_videoRect);
+    node->setSourceRect(QRectF(QPointF(0, 0), QSizeF(frame.size())));
+    return node;
+}
+
+void RemoteVideoItem::forward(int type, int pointId, QPointF scenePosition)
+{
+    if (!m_input)
+        return;
+    QPointer<RemoteVideoItem> self(this);
+    m_input->pointer(remoting::protocol::TouchEventType(type), uint32_t(std::max(pointId, 0)), scenePosition,
+                     [self]() -> std::optional<QRectF> {
+                         if (!self)
+                             return std::nullopt;
+                         return self->videoRectInWindow();
+                     });
+}
+
+void RemoteVideoItem::mousePressEvent(QMouseEvent *event)
+{
+    forceActiveFocus(Qt::MouseFocusReason);
+    const QEventPoint &point = event->points().constFirst();
+    forward(remoting::protocol::TOUCH_POINT_START, point.id(), event->scenePosition());
+    event->accept();
+}
+
+void RemoteVideoItem::mouseMoveEvent(QMouseEvent *event)
+{
+    const QEventPoint &point = event->points().constFirst();
+    forward(remoting::protocol::TOUCH_POINT_MOVE, point.id(), event->scenePosition());
+    event->accept();
+}
+
+void RemoteVideoItem::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QEventPoint &point = event->points().constFirst();
+    forward(remoting::protocol::TOUCH_POINT_END, point.id(), event->scenePosition());
+    event->accept();
+}
+
+void RemoteVideoItem::touchEvent(QTouchEvent *event)
+{
+    for (const QEventPoint &point : event->points()) {
+        switch (point.state()) {
+        case QEventPoint::Pressed:
+            forceActiveFocus(Qt::MouseFocusReason);
+            forward(remoting::protocol::TOUCH_POINT_START, point.id(), point.scenePosition());
+            break;
+        case QEventPoint::Updated:
+            forward(remoting::protocol::TOUCH_POINT_MOVE, point.id(), point.scenePosition());
+            break;
+        case QEventPoint::Released:
+            forward(remoting::protocol::TOUCH_POINT_END, point.id(), point.scenePosition());
+            break;
+        default:
+            break;
+        }
+    }
+    event->accept();
+}
+
+void RemoteVideoItem::keyPressEvent(QKeyEvent *event)
+{
+    if (!m_input) {
+        QQuickItem::keyPressEvent(event);
+        return;
+    }
+    // A press and each auto-repeat: pressed.
+    m_input->key(true, event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
+    event->accept();
+}
+
+void RemoteVideoItem::keyReleaseEvent(QKeyEvent *event)
+{
+    if (!m_input) {
+        QQuickItem::keyReleaseEvent(event);
+        return;
+    }
+    // The platform's auto-repeat pairs each repeat with a release: only the
+    // real release goes out.
+    if (!event->isAutoRepeat())
+        m_input->key(false, event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
+    event->accept();
+}
+
+} // namespace quorvel
