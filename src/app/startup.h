@@ -28,12 +28,14 @@ class ScreenStateService;
 class DisplayCodeStore;
 class EulaPreference;
 class EventTracker;
+class OverlayAnnotationStart;
 class Preferences;
 class StartupServices;
 class WindowLinkClient;
 
 struct WindowArguments {
-    enum class Kind { MainWindow, SecondaryWindow, Malformed };
+    // OverlayWindow: the overlay annotation window (kOverlayAnnotationSwitch).
+    enum class Kind { MainWindow, SecondaryWindow, Malformed, OverlayWindow };
     Kind kind = Kind::MainWindow;
     qint64 windowId = 0;      // secondary window
     QJsonObject arguments;    // secondary window
@@ -73,6 +75,8 @@ public:
 
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QWindow *secondaryWindow() const { return m_secondaryWindow.get(); }
+    // The overlay annotation window's engine and state; null in other starts.
+    OverlayAnnotationStart *overlay() const { return m_overlay.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     AppConfig *appConfig() const { return m_config; }
     // The program's object graph; null until the main window's start-up made it.
@@ -82,12 +86,14 @@ public:
 
 private:
     bool startSecondaryWindow(const WindowArguments &window);
+    bool startOverlayWindow();
     void startMainWindow(const QStringList &arguments, const Flavor &flavor);
 
     StartupEnvironment m_env;
     std::unique_ptr<QQmlApplicationEngine> m_engine;
     std::unique_ptr<QWindow> m_secondaryWindow;
     std::unique_ptr<WindowLinkClient> m_windowLink;
+    std::unique_ptr<OverlayAnnotationStart> m_overlay;
     std::unique_ptr<ScreenStateService> m_screenState;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     std::unique_ptr<Composition> m_composition;
