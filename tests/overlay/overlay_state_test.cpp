@@ -136,12 +136,8 @@ TEST_F(OverlayState, OneBubbleAtATimeAboveItsAnchorClosedByEveryChoiceAndMetrics
         EXPECT_EQ(event.properties.value("category").toString(), "annotation") << event.name.toStdString();
 }
 
-TEST(OverlayState, WidthIconNamesOnlyTheExactWidths)
+TEST_F(OverlayState, WidthIconNamesOnlyTheExactWidths)
 {
-    test::FakeOverlayWindow window;
-    EventTracker tracker{nullptr};
-    OverlayAnnotationCanvasState state{window, tracker};
-    state.attachCanvas();
     const std::pair<qreal, const char *> cases[] = {
         {2, "thin"}, {5, "medium"}, {12, "thick"}, {2.5, "thick"}, {4.99, "thick"}};
     for (const auto &[width, name] : cases) {

@@ -36,6 +36,17 @@ using Popup = OverlayAnnotationCanvasState::Popup;
 
 namespace {
 
+// Before the application exists: the offscreen platform with two screens,
+// "plain" at a device pixel ratio of 1 and "dense" at 2.5 (Qt 6.4's offscreen
+// platform ignores the file's own "dpr", so the ratio is Qt's per-screen
+// scale factor). Window-system events are delivered at once, so no late
+// resize event closes a bubble a test has just opened.
+const bool platformChosen = [] {
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" QUORVEL_OVERLAY_SCREENS);
+    qputenv("QT_SCREEN_SCALE_FACTORS", "plain=1;dense=2.5");
+    return true;
+}();
+
 QScreen *screenNamed(const char *name)
 {
     for (QScreen *screen : QGuiApplication::screens()) {
@@ -100,9 +111,11 @@ protected:
     {
         const QImage overlayImage = window->grabWindow();
         ASSERT_FALSE(overlayImage.isNull());
+        const QImage wallpaper(QStringLiteral(":/assets/images/ic_wallpaper.png"));
+        ASSERT_FALSE(wallpaper.isNull());
         QImage picture(overlayImage.size(), QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&picture);
-        painter.drawImage(picture.rect(), QImage(QStringLiteral(":/assets/images/ic_wallpaper.png")));
+        painter.drawImage(picture.rect(), wallpaper);
         painter.drawImage(0, 0, overlayImage);
         painter.end();
         const QString folder = test::screenshotFolder();
@@ -141,7 +154,8 @@ TEST(OverlaySwitch, TheSwitchStartsTheOverlayWindowAndTakesOnlyQtOptions)
     EXPECT_TRUE(window->flags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(window->flags() & Qt::WindowStaysOnTopHint);
     // Expanded to 5000 x 3000, which the desktop cuts to the screen.
-    EXPECT_TRUE(test::waitFor([&] { return window->size() == window->screen()->availableGeometry().size(); }));
+    EXPECT_TRUE(test::waitFor([&] { return window->size() == window->screen()->availableGeometry().size(); }))
+        << window->width() << "x" << window->height();
     setUncaughtErrorLogging(true);
     setCrashReportSink(nullptr);
 }

@@ -224,6 +224,9 @@ Item {
                     y: 8
                     dotSize: 36
                     spacing: 10
+                    // One run. (A finite width: the palette's default,
+                    // Infinity, becomes 0 dots per run in its int property.)
+                    maxWidth: 5 * 36 + 4 * 10
                     initialColor: canvas.overlay.penColor
                     onColorChosen: (c) => canvas.overlay.chooseColour(c)
                 }

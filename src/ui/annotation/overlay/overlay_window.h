@@ -8,10 +8,9 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QSize>
-
-class QScreen;
-class QWindow;
+#include <QWindow>
 
 namespace quorvel {
 
