@@ -1,5 +1,5 @@
 // The overlay annotation window as the program starts it: from its own
-// command-line switch, on a screen with a device pixel ratio of 2.5 and on one
+// command-line switch (its uncaught errors captured, not logged), on a screen with a device pixel ratio of 2.5 and on one
 // of 1. Its toolbar's buttons shrink it to the pen button and expand it to the
 // screen again, open and close the bubbles and choose in them; a drag on the
 // canvas adds to the stroke list. Screenshots (expanded, with each bubble,
@@ -16,6 +16,7 @@
 #include "base/event_tracking.h"
 #include "base/preferences.h"
 #include "base/uncaught_errors.h"
+#include "log_capture.h"
 #include "quick_find.h"
 #include "screenshots.h"
 #include "test_program.h"
@@ -30,6 +31,8 @@
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 using namespace quorvel;
 using Popup = OverlayAnnotationCanvasState::Popup;
@@ -156,6 +159,17 @@ TEST(OverlaySwitch, TheSwitchStartsTheOverlayWindowAndTakesOnlyQtOptions)
     // Expanded to 5000 x 3000, which the desktop cuts to the screen.
     EXPECT_TRUE(test::waitFor([&] { return window->size() == window->screen()->availableGeometry().size(); }))
         << window->width() << "x" << window->height();
+
+    // Its uncaught errors become crash reports, with no log line.
+    struct Sink : CrashReportSink {
+        void captureCrashReport(const QString &error, const QString &) override { errors << error; }
+        QStringList errors;
+    } sink;
+    setCrashReportSink(&sink);
+    test::LogCapture log;
+    runGuarded([] { throw std::runtime_error("overlay failure"); });
+    EXPECT_EQ(sink.errors, QStringList{"overlay failure"});
+    EXPECT_FALSE(log.messages().contains("Unhandled exception"));
     setUncaughtErrorLogging(true);
     setCrashReportSink(nullptr);
 }
