@@ -38,10 +38,39 @@ const QtOption *qtOption(const QString &argument)
 
 CommandLineCheck refused(const QString &message) { return {false, message}; }
 
+// Steps over the Qt option at i and its value; refused when the argument is
+// no Qt option or its value is missing.
+CommandLineCheck stepOverQtOption(const QStringList &arguments, qsizetype &i)
+{
+    const QString &argument = arguments.at(i);
+    const QtOption *option = argument.startsWith(u'-') ? qtOption(argument) : nullptr;
+    if (!option)
+        return refused(QStringLiteral("unknown option \"%1\"").arg(argument));
+    if (option->takesValue && !argument.contains(u'=')) {
+        if (i + 1 >= arguments.size())
+            return refused(QStringLiteral("%1 needs a value").arg(argument));
+        ++i;
+    }
+    return {};
+}
+
+// After the overlay's switch only Qt's options may follow.
+CommandLineCheck checkOverlayCommandLine(const QStringList &arguments)
+{
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const CommandLineCheck check = stepOverQtOption(arguments, i);
+        if (!check.ok)
+            return refused(check.message + QStringLiteral(" after ") + kOverlayAnnotationSwitch);
+    }
+    return {};
+}
+
 } // namespace
 
 CommandLineCheck checkCommandLine(const QStringList &arguments)
 {
+    if (arguments.value(0) == kOverlayAnnotationSwitch)
+        return checkOverlayCommandLine(arguments);
     QString profilesPath;
     QString selectedProfile;
     bool profilesGiven = false;
@@ -61,14 +90,9 @@ CommandLineCheck checkCommandLine(const QStringList &arguments)
         }
         if (!argument.startsWith(u'-') || argument == u"-")
             continue; // a link, or a word the main window does not look at
-        const QtOption *option = qtOption(argument);
-        if (!option)
-            return refused(QStringLiteral("unknown option \"%1\"").arg(argument));
-        if (option->takesValue && !argument.contains(u'=')) {
-            if (i + 1 >= arguments.size())
-                return refused(QStringLiteral("%1 needs a value").arg(argument));
-            ++i;
-        }
+        const CommandLineCheck check = stepOverQtOption(arguments, i);
+        if (!check.ok)
+            return check;
     }
 
     if (profilesGiven && profilesPath.isEmpty())

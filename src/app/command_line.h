@@ -14,11 +14,17 @@ struct CommandLineCheck {
     QString message; // without the program's name; empty when ok
 };
 
+// The first argument that starts the overlay annotation window instead of the
+// main window: a small floating drawing window with its own toolbar. Only Qt's
+// own options may follow it.
+inline const QString kOverlayAnnotationSwitch = QStringLiteral("--overlay-annotation");
+
 // arguments: the command line after the program's name. A secondary window's
 // command line ("multi_window ...") is not checked here.
 CommandLineCheck checkCommandLine(const QStringList &arguments);
 
 inline const QString kCommandLineUsage = QStringLiteral(
-    "usage: quorvel-sender [quorvel:LINK] [--profiles FILE] [--selected-profile NAME] [Qt options]");
+    "usage: quorvel-sender [quorvel:LINK] [--profiles FILE] [--selected-profile NAME] [Qt options]\n"
+    "       quorvel-sender --overlay-annotation [Qt options]");
 
 } // namespace quorvel

@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include "app/app_config.h"
+#include "app/command_line.h"
 #include "app/composition.h"
+#include "app/overlay_annotation_start.h"
 #include "app/pc_state/connectivity.h"
 #include "app/pc_state/screen_state.h"
 #include "base/app_instance_id.h"
@@ -54,6 +56,10 @@ void logSecondaryToConsole()
 WindowArguments parseWindowArguments(const QStringList &arguments)
 {
     WindowArguments out;
+    if (arguments.value(0) == kOverlayAnnotationSwitch) {
+        out.kind = WindowArguments::Kind::OverlayWindow;
+        return out;
+    }
     if (arguments.isEmpty() || arguments.first() != u"multi_window")
         return out;
 
@@ -118,6 +124,7 @@ AppStartup::AppStartup(StartupEnvironment environment, QObject *parent)
 AppStartup::~AppStartup()
 {
     m_engine.reset(); // the UI goes before the objects it reads
+    m_overlay.reset();
     m_composition.reset();
     m_connectivity.reset();
 }
@@ -126,10 +133,16 @@ bool AppStartup::startApp(const QStringList &arguments, const Flavor &flavor)
 {
     const WindowArguments window = parseWindowArguments(arguments);
     const bool secondary = window.kind != WindowArguments::Kind::MainWindow;
+    const bool overlay = window.kind == WindowArguments::Kind::OverlayWindow;
     if (secondary)
         logSecondaryToConsole();
+    // The overlay's handler of uncaught errors only captures the crash report.
+    if (overlay)
+        setUncaughtErrorLogging(false);
     setCrashReportSink(&m_env.services);
     runGuarded([&] { m_env.services.initCrashReporting(flavor.crashReport); });
+    if (overlay)
+        return startOverlayWindow();
     if (secondary)
         return startSecondaryWindow(window);
 
@@ -238,6 +251,15 @@ void AppStartup::closeSecondaryWindow()
     if (m_secondaryWindow)
         m_secondaryWindow->close();
     QCoreApplication::exit(0);
+}
+
+bool AppStartup::startOverlayWindow()
+{
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    m_overlay = std::make_unique<OverlayAnnotationStart>(m_env.tracker);
+    bool shown = false;
+    runGuarded([&] { shown = m_overlay->start(); });
+    return shown;
 }
 
 void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &flavor)

@@ -28,13 +28,15 @@ class ScreenStateService;
 class DisplayCodeStore;
 class EulaPreference;
 class EventTracker;
+class OverlayAnnotationStart;
 class Preferences;
 class StartupServices;
 class WindowLinkClient;
 class SubWindowController;
 
 struct WindowArguments {
-    enum class Kind { MainWindow, SecondaryWindow, Malformed };
+    // OverlayWindow: the overlay annotation window (kOverlayAnnotationSwitch).
+    enum class Kind { MainWindow, SecondaryWindow, Malformed, OverlayWindow };
     Kind kind = Kind::MainWindow;
     qint64 windowId = 0;      // secondary window
     QJsonObject arguments;    // secondary window
@@ -74,6 +76,8 @@ public:
 
     QQuickWindow *mainWindow() const { return m_mainWindow; }
     QWindow *secondaryWindow() const { return m_secondaryWindow; }
+    // The overlay annotation window's engine and state; null in other starts.
+    OverlayAnnotationStart *overlay() const { return m_overlay.get(); }
     QQmlApplicationEngine *engine() const { return m_engine.get(); }
     AppConfig *appConfig() const { return m_config; }
     // The program's object graph; null until the main window's start-up made it.
@@ -85,6 +89,7 @@ private:
     bool startSecondaryWindow(const WindowArguments &window);
     void showSecondaryWindow();
     void closeSecondaryWindow();
+    bool startOverlayWindow();
     void startMainWindow(const QStringList &arguments, const Flavor &flavor);
 
     StartupEnvironment m_env;
@@ -92,6 +97,7 @@ private:
     QPointer<QQuickWindow> m_secondaryWindow;
     std::unique_ptr<SubWindowController> m_windowController;
     std::unique_ptr<WindowLinkClient> m_windowLink;
+    std::unique_ptr<OverlayAnnotationStart> m_overlay;
     std::unique_ptr<ScreenStateService> m_screenState;
     std::unique_ptr<ConnectivityMonitor> m_connectivity;
     std::unique_ptr<Composition> m_composition;

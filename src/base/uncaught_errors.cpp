@@ -11,6 +11,7 @@ namespace quorvel {
 namespace {
 
 std::atomic<CrashReportSink *> g_crashSink{nullptr};
+std::atomic<bool> g_logUncaught{true};
 
 QString describe(std::exception_ptr error)
 {
@@ -27,6 +28,8 @@ QString describe(std::exception_ptr error)
 
 void setCrashReportSink(CrashReportSink *sink) { g_crashSink.store(sink); }
 
+void setUncaughtErrorLogging(bool on) { g_logUncaught.store(on); }
+
 void onUncaughtError(const QString &error, const QString &stackTrace)
 {
     if (CrashReportSink *sink = g_crashSink.load()) {
@@ -36,7 +39,8 @@ void onUncaughtError(const QString &error, const QString &stackTrace)
             // A failing crash reporter must not hide the original error.
         }
     }
-    appLogger().warning(QStringLiteral("Unhandled exception"), error, stackTrace);
+    if (g_logUncaught.load())
+        appLogger().warning(QStringLiteral("Unhandled exception"), error, stackTrace);
 }
 
 void reportCurrentException()

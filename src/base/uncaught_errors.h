@@ -25,6 +25,10 @@ public:
 // Nothing is captured while null.
 void setCrashReportSink(CrashReportSink *sink);
 
+// On by default. The overlay annotation engine turns it off: its handler only
+// captures the crash report, with no log line.
+void setUncaughtErrorLogging(bool on);
+
 void onUncaughtError(const QString &error, const QString &stackTrace);
 // onUncaughtError for the exception being handled, with the current stack.
 void reportCurrentException();
