@@ -19,7 +19,10 @@ Item {
 
     readonly property var colors: ["#F44336", "#2196F3", "#FFEB3B", "#000000", "#FFFFFF"]
     readonly property var colorNames: ["Red", "Blue", "Yellow", "Black", "White"]
-    readonly property int perRun: Math.max(1, Math.floor((maxWidth + spacing) / (dotSize + spacing)))
+    // At most one run of all the colours (an int holds no Infinity).
+    readonly property int perRun: isFinite(maxWidth)
+        ? Math.min(colors.length, Math.max(1, Math.floor((maxWidth + spacing) / (dotSize + spacing))))
+        : colors.length
     readonly property int runs: Math.ceil(colors.length / perRun)
 
     function argb(c) {

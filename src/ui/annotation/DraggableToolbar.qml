@@ -12,10 +12,15 @@ Item {
     readonly property bool dragging: dragHandler.active
     readonly property Item child: holder.children.length > 0 ? holder.children[0] : null
 
+    // On a screen shorter than the toolbar, the toolbar is drawn smaller so
+    // that every tool stays reachable.
+    readonly property real fit: child && root.Window.window && child.implicitHeight > root.Window.window.height
+        ? root.Window.window.height / child.implicitHeight : 1
+
     x: dragState.left
     y: dragState.top
-    width: child ? child.implicitWidth : 0
-    height: child ? child.implicitHeight : 0
+    width: child ? child.implicitWidth * fit : 0
+    height: child ? child.implicitHeight * fit : 0
 
     DraggableToolbarState {
         id: dragState
@@ -54,6 +59,9 @@ Item {
 
     Item {
         id: holder
-        anchors.fill: parent
+        width: root.child ? root.child.implicitWidth : 0
+        height: root.child ? root.child.implicitHeight : 0
+        scale: root.fit
+        transformOrigin: Item.TopLeft
     }
 }

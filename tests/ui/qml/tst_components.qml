@@ -145,4 +145,37 @@ Item {
 
     Component { id: signalSpyComponent; SignalSpy {} }
     Component { id: textComponent; AppText { text: "Scaled"; pixelSize: 14 } }
+
+    Component {
+        id: paletteComponent
+        ColorPalette {}
+    }
+
+    TestCase {
+        name: "ColorPalette"
+        when: windowShown
+
+        // Without a width limit the five dots stand in one run, each at a
+        // real place; a narrow column stacks them.
+        function test_runs_data() {
+            return [
+                { tag: "unlimited", props: {}, runs: 1 },
+                { tag: "one dot wide", props: { maxWidth: 24 }, runs: 5 },
+                { tag: "two dots wide", props: { maxWidth: 73 }, runs: 3 },
+            ]
+        }
+        function test_runs(data) {
+            const palette = createTemporaryObject(paletteComponent, root, data.props)
+            verify(palette)
+            compare(palette.runs, data.runs)
+            for (let i = 0; i < palette.children.length; ++i) {
+                const dot = palette.children[i]
+                if (!dot.hasOwnProperty("dotSize"))
+                    continue
+                verify(isFinite(dot.x) && isFinite(dot.y), dot.objectName)
+                verify(dot.x + dot.width <= palette.implicitWidth + 0.5, dot.objectName)
+            }
+            verify(isFinite(palette.implicitWidth) && palette.implicitWidth > 0)
+        }
+    }
 }
