@@ -28,7 +28,9 @@
 // Signalling between the two: newline-separated JSON objects over TCP.
 
 #include "barcode.h"
+#include "process_cpu.h"
 #include "browser_answerer.h"
+#include "base/logging.h"
 #include "base/malloc_arenas.h"
 #include "media/capture/x11_capture_source.h"
 #include "receiver/media/media_answerer.h"
@@ -127,14 +129,6 @@ std::pair<double, double> residentMb()
     }
     std::fclose(status);
     return {rss, peak};
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // CPU seconds of this process's threads by thread name (/proc/self/task).
@@ -777,8 +771,17 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
     // person presses Share; so does the rig, for both senders.
     if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
         gst_object_unref(dtls);
+    // The session's log on stderr, timed from Share, for a breakdown of the
+    // first-frame figure (kept with QUORVEL_RIG_KEEP=1).
+    static int64_t sharedAt = 0;
+    sharedAt = nowMs();
+    addLogSink([](const LogRecord &record) {
+        if (record.level >= LogLevel::Info)
+            std::cerr << "+" << (record.time.toMSecsSinceEpoch() - sharedAt) << " ms " << record.message.toStdString()
+                      << "\n";
+    });
     // Share pressed.
-    link.send({{"t", "share"}, {"ms", nowMs()}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
+    link.send({{"t", "share"}, {"ms", sharedAt}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
     if (!sender->start())
         return 1;
     const int code = qApp->exec();

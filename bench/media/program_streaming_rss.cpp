@@ -8,9 +8,11 @@
 //   as root: scripts/with-xvfb build/bench/media/quorvel-program-streaming-rss
 //   QUORVEL_BENCH_CYCLES (default 150), QUORVEL_BENCH_STREAM_SECONDS (default 15)
 #include "base/malloc_arenas.h"
+#include "process_cpu.h"
 #include "process_counts.h"
 #include "whole_app_test.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -22,6 +24,7 @@
 #include <vector>
 
 using namespace quorvel::test;
+using quorvel::bench::cpuSeconds;
 
 namespace {
 
@@ -144,6 +147,15 @@ TEST_F(ProgramStreamingRss, StreamingAndPresentStopCycles)
                 threadCount(), qPrintable(loadAverage()));
 
     ASSERT_NO_FATAL_FAILURE(share());
+    // The program's own sharing page is what the shared screen shows: a still
+    // screen but for the sharing time counting the seconds.
+    const double cpuBefore = cpuSeconds();
+    QElapsedTimer still;
+    still.start();
+    waitFor([] { return false; }, streamSeconds * 1000);
+    std::printf("sharing its own sharing page for %d s: %.3f core-s/s, %.0f MB resident (load %s)\n", streamSeconds,
+                (cpuSeconds() - cpuBefore) / (double(still.elapsed()) / 1000.0), mb(residentBytes()),
+                qPrintable(loadAverage()));
     // Moving content over the whole screen (the media rig's scene, above the
     // program's window) while the figure is taken; gone before Stop is clicked.
     QProcess scene;
