@@ -60,12 +60,16 @@ void printResidentBreakdown()
     if (!smaps.open(QIODevice::ReadOnly))
         return;
     std::map<QString, qint64> byMapping;
+    std::vector<std::pair<qint64, qint64>> anonymous; // resident, size of each anonymous mapping
     QString current;
+    qint64 currentSize = 0;
     static const QRegularExpression header(QStringLiteral("^[0-9a-f]+-[0-9a-f]+ \\S+ \\S+ \\S+ \\S+\\s*(.*)$"));
     for (const QByteArray &raw : smaps.readAll().split('\n')) {
         const QString line = QString::fromLatin1(raw);
         const auto match = header.match(line);
         if (match.hasMatch()) {
+            const QStringList range = line.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('-'));
+            currentSize = range.value(1).toLongLong(nullptr, 16) - range.value(0).toLongLong(nullptr, 16);
             QString name = match.captured(1).trimmed();
             if (name.isEmpty())
                 name = QStringLiteral("[anonymous]");
@@ -75,8 +79,11 @@ void printResidentBreakdown()
                 name = QStringLiteral("[memfd]");
             current = name.section(QLatin1Char('/'), -1);
         } else if (line.startsWith(QLatin1String("Rss:"))) {
-            byMapping[current] += line.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong()
-                * 1024;
+            const qint64 resident =
+                line.section(QLatin1Char(':'), 1).trimmed().section(QLatin1Char(' '), 0, 0).toLongLong() * 1024;
+            byMapping[current] += resident;
+            if (current == QLatin1String("[anonymous]") && resident > 0)
+                anonymous.emplace_back(resident, currentSize);
         }
     }
     std::vector<std::pair<qint64, QString>> sorted;
@@ -86,6 +93,21 @@ void printResidentBreakdown()
     std::printf("| mapping | resident MB |\n|---|---|\n");
     for (std::size_t i = 0; i < std::min<std::size_t>(sorted.size(), 16); ++i)
         std::printf("| %s | %.1f |\n", qPrintable(sorted[i].second), mb(sorted[i].first));
+    // The anonymous memory by the size of its mappings: frame buffers of
+    // one size, thread stacks (8 MB each), the allocator's arena heaps (64 MB).
+    std::map<qint64, std::pair<int, qint64>> bySize; // size in 64 KB steps -> count, resident
+    for (const auto &[resident, size] : anonymous) {
+        auto &entry = bySize[(size + 65535) / 65536 * 65536];
+        ++entry.first;
+        entry.second += resident;
+    }
+    std::vector<std::pair<qint64, std::pair<qint64, int>>> bigOnes;
+    for (const auto &[size, entry] : bySize)
+        bigOnes.push_back({entry.second, {size, entry.first}});
+    std::sort(bigOnes.rbegin(), bigOnes.rend());
+    std::printf("\n| anonymous mappings of size (MB) | count | resident MB |\n|---|---|---|\n");
+    for (std::size_t i = 0; i < std::min<std::size_t>(bigOnes.size(), 8); ++i)
+        std::printf("| %.2f | %d | %.1f |\n", mb(bigOnes[i].second.first), bigOnes[i].second.second, mb(bigOnes[i].first));
     std::fflush(stdout);
 }
 
