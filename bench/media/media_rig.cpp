@@ -7,7 +7,8 @@
 //       millisecond. still: draws a page of "text" once and leaves it (a slide
 //       or a document on a still screen); no barcode, so no latency figure.
 //   quorvel-media-rig receive <address> <port> <seconds>
-//       The reference receiver's answerer behind a small TCP signalling link.
+//       The reference receiver's answerer behind a small TCP signalling link,
+//       its DTLS certificate made before the sender connects.
 //       Reads the barcode from every decoded frame, measures for <seconds>
 //       after the first frame, then asks for a lower quality and times its
 //       arrival; prints one JSON line with every figure.
@@ -267,6 +268,13 @@ Percentiles percentiles(std::vector<int> values)
 
 int runReceiver(const QString &address, quint16 port, int seconds)
 {
+    // A receiver is up long before anyone shares: its DTLS certificate is
+    // made by then (the first dtlsdec of a process makes it, 0.1-0.6 s),
+    // as the sender's is.
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(dtls);
     receiver::MediaAnswerer answerer({{address}, false});
     QTcpServer server;
     Link link;
@@ -297,6 +305,12 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         latencies.push_back(int32_t(wallClockMs() - *code));
     };
     answerer.sendPresentSignal = [&](const Json &data) { link.send({{"t", "signal"}, {"data", data}}); };
+    // The receiver's side of the transport is up when its first data channel
+    // opens (after DTLS and SCTP): how long the first frame took after that.
+    QObject::connect(&answerer, &receiver::MediaAnswerer::channelOpened, qApp, [&] {
+        if (shareAt && !result.contains("shareToReceiverChannelOpenMs"))
+            result["shareToReceiverChannelOpenMs"] = nowMs() - shareAt;
+    });
 
     const auto finish = [&] {
         std::cout << result.dump() << std::endl;
