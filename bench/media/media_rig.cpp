@@ -7,13 +7,20 @@
 //       millisecond. still: draws a page of "text" once and leaves it (a slide
 //       or a document on a still screen); no barcode, so no latency figure.
 //   quorvel-media-rig receive <address> <port> <seconds>
-//       The reference receiver's answerer behind a small TCP signalling link.
+//       The reference receiver's answerer behind a small TCP signalling link,
+//       its DTLS certificate made before the sender connects.
 //       Reads the barcode from every decoded frame, measures for <seconds>
 //       after the first frame, then asks for a lower quality and times its
 //       arrival; prints one JSON line with every figure.
-//   quorvel-media-rig send ours|bare <receiver address> <port> <local address>
+//   quorvel-media-rig receive-chromium <address> <port> <seconds>
+//       Headless Chromium as the receiver (tests/interop's answerer page): times
+//       Share to the first frame the browser decoded, then ends the run.
+//   quorvel-media-rig send ours|ours-bytes|ours-srcdamage|bare <receiver address> <port> <local address>
 //       The sender under test: "ours" is the program's sender session sharing
-//       screen 0; "bare" is a plain webrtcbin + x264 pipeline description (the
+//       screen 0; "ours-bytes" the same without the capture's change tracking
+//       (every frame's bytes compared with the last one sent);
+//       "ours-srcdamage" the same with the capture element's own damage mode
+//       instead of our tracking (bytes compared as well); "bare" is a plain webrtcbin + x264 pipeline description (the
 //       one a gst-launch-1.0 line would take, printed on stderr) with only the
 //       offer/answer glue webrtcbin needs. Both make the DTLS certificate
 //       before "share", as the program does at start-up, and report their CPU
@@ -22,14 +29,20 @@
 // Signalling between the two: newline-separated JSON objects over TCP.
 
 #include "barcode.h"
+#include "process_cpu.h"
+#include "browser_answerer.h"
+#include "base/logging.h"
 #include "base/malloc_arenas.h"
 #include "media/capture/x11_capture_source.h"
 #include "receiver/media/media_answerer.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 #include "present_signal_json.h"
+#include "test_support.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QTcpServer>
@@ -46,6 +59,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <map>
 #include <atomic>
 #include <cstdio>
 #include <iostream>
@@ -116,12 +132,30 @@ std::pair<double, double> residentMb()
     return {rss, peak};
 }
 
-double cpuSeconds()
+// CPU seconds of this process's threads by thread name (/proc/self/task).
+std::map<std::string, double> threadCpuSeconds()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    std::map<std::string, double> byName;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const int open = text.indexOf('('), close = text.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // The fields after the name: state is the first; utime and stime the 12th and 13th.
+        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
+        if (fields.size() < 13)
+            continue;
+        // Numbered threads of one kind ("x264enc:src", "nicesrc3"...) count together.
+        std::string name = text.mid(open + 1, close - open - 1).toStdString();
+        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
+            name.pop_back();
+        byName[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
+    }
+    return byName;
 }
 
 // ---- scene -------------------------------------------------------------------
@@ -234,6 +268,13 @@ Percentiles percentiles(std::vector<int> values)
 
 int runReceiver(const QString &address, quint16 port, int seconds)
 {
+    // A receiver is up long before anyone shares: its DTLS certificate is
+    // made by then (the first dtlsdec of a process makes it, 0.1-0.6 s),
+    // as the sender's is.
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
+        gst_object_unref(dtls);
     receiver::MediaAnswerer answerer({{address}, false});
     QTcpServer server;
     Link link;
@@ -264,6 +305,12 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         latencies.push_back(int32_t(wallClockMs() - *code));
     };
     answerer.sendPresentSignal = [&](const Json &data) { link.send({{"t", "signal"}, {"data", data}}); };
+    // The receiver's side of the transport is up when its first data channel
+    // opens (after DTLS and SCTP): how long the first frame took after that.
+    QObject::connect(&answerer, &receiver::MediaAnswerer::channelOpened, qApp, [&] {
+        if (shareAt && !result.contains("shareToReceiverChannelOpenMs"))
+            result["shareToReceiverChannelOpenMs"] = nowMs() - shareAt;
+    });
 
     const auto finish = [&] {
         std::cout << result.dump() << std::endl;
@@ -304,6 +351,7 @@ int runReceiver(const QString &address, quint16 port, int seconds)
             result["senderCpuCoreSecondsPerSecond"] = message["value"];
             result["senderRssMb"] = message.value("rssMb", Json(nullptr));
             result["senderPeakRssMb"] = message.value("peakRssMb", Json(nullptr));
+            result["senderThreads"] = message.value("threads", Json(nullptr));
             askQuality();
         }
     };
@@ -352,6 +400,103 @@ int runReceiver(const QString &address, quint16 port, int seconds)
     return code;
 }
 
+// ---- Chromium as the receiver -----------------------------------------------
+
+// The browser page's signalling: {"type": "offer"|"answer", "sdp"} and
+// {"type": "candidate", "candidate", "sdpMid", "sdpMLineIndex"}.
+Json toPage(const RtcSignal &signal)
+{
+    if (signal.type == RtcSignalType::candidate) {
+        Json message{{"type", "candidate"}, {"candidate", signal.candidate.toStdString()}};
+        message["sdpMid"] = signal.sdpMid ? Json(signal.sdpMid->toStdString()) : Json(nullptr);
+        message["sdpMLineIndex"] = signal.sdpMLineIndex ? Json(*signal.sdpMLineIndex) : Json(nullptr);
+        return message;
+    }
+    return {{"type", signal.type == RtcSignalType::offer ? "offer" : "answer"}, {"sdp", signal.sdp.toStdString()}};
+}
+
+RtcSignal fromPage(const Json &message)
+{
+    RtcSignal signal;
+    if (message.value("type", std::string()) == "answer") {
+        signal.type = RtcSignalType::answer;
+        signal.sdp = QString::fromStdString(message.value("sdp", std::string()));
+        return signal;
+    }
+    signal.type = RtcSignalType::candidate;
+    signal.candidate = QString::fromStdString(message.value("candidate", std::string()));
+    if (message.contains("sdpMid") && message["sdpMid"].is_string())
+        signal.sdpMid = QString::fromStdString(message["sdpMid"].get<std::string>());
+    if (message.contains("sdpMLineIndex") && message["sdpMLineIndex"].is_number_integer())
+        signal.sdpMLineIndex = message["sdpMLineIndex"].get<int>();
+    return signal;
+}
+
+int runChromiumReceiver(const QString &address, quint16 port, int seconds)
+{
+    test::BrowserAnswerer browser;
+    QTcpServer server;
+    Link link;
+    Json result;
+    int64_t shareAt = 0;
+    bool done = false;
+    const auto finish = [&](const char *error) {
+        if (done)
+            return;
+        done = true;
+        if (error)
+            result["error"] = error;
+        std::cout << result.dump() << std::endl;
+        link.send({{"t", "bye"}});
+        QTimer::singleShot(200, qApp, [] { qApp->exit(0); });
+    };
+    browser.onPageMessage = [&](const Json &message) {
+        const std::string type = message.value("type", std::string());
+        if (type == "answer" || type == "candidate") {
+            link.send({{"t", "signal"}, {"data", message}});
+        } else if (type == "first-frame" && shareAt) {
+            result["shareToFirstFrameMs"] = nowMs() - shareAt;
+            finish(nullptr);
+        } else if (type == "error") {
+            std::cerr << "page: " << message.dump() << "\n";
+        }
+    };
+    link.onMessage = [&](const Json &message) {
+        const std::string type = message.value("t", std::string());
+        if (type == "share") {
+            shareAt = message["ms"].get<int64_t>();
+            result["sender"] = message["kind"];
+            result["receiver"] = "chromium";
+        } else if (type == "signal") {
+            browser.sendToPage(message["data"]);
+        }
+    };
+    link.onClosed = [&] { finish("the sender went away"); };
+    QString error;
+    if (!browser.start(&error)) {
+        std::cerr << "receive-chromium: " << error.toStdString() << "\n";
+        return 1;
+    }
+    // The page is up before the sender may connect.
+    if (!test::waitFor([&] { return !browser.userAgent().isEmpty(); }, 60000)) {
+        std::cerr << "receive-chromium: the page never reached the bridge\n" << browser.browserLog().toStdString();
+        return 1;
+    }
+    QObject::connect(&server, &QTcpServer::newConnection, &server, [&] { link.attach(server.nextPendingConnection()); });
+    if (!server.listen(QHostAddress(address), port)) {
+        std::cerr << "receive-chromium: cannot listen on " << address.toStdString() << "\n";
+        return 1;
+    }
+    QTimer::singleShot((seconds + 60) * 1000, qApp, [&] { finish("timed out"); });
+    const int code = qApp->exec();
+    link.onClosed = nullptr;
+    link.onMessage = nullptr;
+    browser.onPageMessage = nullptr;
+    browser.stop();
+    server.close();
+    return code;
+}
+
 // ---- senders -----------------------------------------------------------------
 
 class SenderUnderTest
@@ -364,29 +509,78 @@ public:
     virtual void changeQuality(int, int, int) {}
 };
 
+// The program's screen capture without its change hint, and with the
+// capture element's damage mode on when asked.
+class VariantCaptureSource final : public CaptureSource
+{
+public:
+    VariantCaptureSource(std::unique_ptr<CaptureSource> inner, bool elementDamage)
+        : m_inner(std::move(inner)), m_elementDamage(elementDamage) {}
+    QString id() const override { return m_inner->id(); }
+    Kind kind() const override { return m_inner->kind(); }
+    QSize nativeSize() const override { return m_inner->nativeSize(); }
+    GstElement *createVideoSource(QString *error) override
+    {
+        GstElement *bin = m_inner->createVideoSource(error);
+        if (bin && m_elementDamage && GST_IS_BIN(bin)) {
+            GstIterator *elements = gst_bin_iterate_elements(GST_BIN(bin));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+                auto *element = GST_ELEMENT(g_value_get_object(&item));
+                if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "use-damage"))
+                    g_object_set(element, "use-damage", TRUE, nullptr);
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(elements);
+        }
+        return bin;
+    }
+    std::unique_ptr<CaptureChangeHint> createChangeHint() override { return nullptr; }
+
+private:
+    std::unique_ptr<CaptureSource> m_inner;
+    bool m_elementDamage;
+};
+
 class OurSender final : public SenderUnderTest
 {
 public:
-    explicit OurSender(const QString &localAddress) { m_sender.setIceLocalAddresses({localAddress}); }
+    OurSender(const QString &localAddress, QString variant, bool plainSignals)
+        : m_variant(std::move(variant)), m_plainSignals(plainSignals)
+    {
+        m_sender.setIceLocalAddresses({localAddress});
+    }
 
     bool start() override
     {
         m_sender.setIceServers(QList<RtcIceServer>{});
         EncoderProfiles profiles{builtInEncoderProfiles(), kDefaultProfileName};
         RtcSessionCallbacks callbacks;
-        callbacks.sendPresentSignal = [this](const RtcSignal &signal) { sendSignal(test::signalToReceiver(signal)); };
+        callbacks.sendPresentSignal = [this](const RtcSignal &signal) {
+            sendSignal(m_plainSignals ? toPage(signal) : test::signalToReceiver(signal));
+        };
         if (!m_sender.createSession(false, false, profiles, callbacks))
             return false;
-        m_sender.start(createDesktopCaptureSource({QStringLiteral("0"), {}, SourceKind::Screen, {}}, std::nullopt),
+        std::unique_ptr<CaptureSource> source =
+            createDesktopCaptureSource({QStringLiteral("0"), {}, SourceKind::Screen, {}}, std::nullopt);
+        if (m_variant == QLatin1String("ours-bytes") || m_variant == QLatin1String("ours-srcdamage"))
+            source = std::make_unique<VariantCaptureSource>(std::move(source), m_variant == QLatin1String("ours-srcdamage"));
+        m_sender.start(std::move(source),
                        [](bool ok) {
                            if (!ok)
                                qApp->exit(1);
                        });
         return true;
     }
-    void onSignal(const Json &data) override { m_sender.onSignal(test::signalFromReceiver(data)); }
+    void onSignal(const Json &data) override
+    {
+        m_sender.onSignal(m_plainSignals ? fromPage(data) : test::signalFromReceiver(data));
+    }
 
 private:
+    QString m_variant;
+    bool m_plainSignals;
     RtcSender m_sender;
 };
 
@@ -514,7 +708,25 @@ private:
     GstElement *m_webrtc = nullptr;
 };
 
-int runSender(const QString &kind, const QString &receiver, quint16 port, const QString &localAddress)
+// The threads' shares of a core over the window, largest first.
+Json threadShares(const std::map<std::string, double> &before, double seconds)
+{
+    std::vector<std::pair<double, std::string>> shares;
+    for (const auto &[name, total] : threadCpuSeconds()) {
+        const auto earlier = before.find(name);
+        const double used = total - (earlier == before.end() ? 0.0 : earlier->second);
+        if (used > 0 && seconds > 0)
+            shares.emplace_back(used / seconds, name);
+    }
+    std::sort(shares.rbegin(), shares.rend());
+    Json out = Json::object();
+    for (std::size_t i = 0; i < std::min<std::size_t>(shares.size(), 8); ++i)
+        out[shares[i].second] = std::round(shares[i].first * 1000.0) / 1000.0;
+    return out;
+}
+
+int runSender(const QString &kind, const QString &receiver, quint16 port, const QString &localAddress,
+              bool plainSignals)
 {
     gst_init(nullptr, nullptr);
     Display *display = XOpenDisplay(nullptr);
@@ -529,25 +741,27 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
     if (kind == QLatin1String("bare"))
         sender = std::make_unique<BareSender>(localAddress, screen);
     else
-        sender = std::make_unique<OurSender>(localAddress);
+        sender = std::make_unique<OurSender>(localAddress, kind, plainSignals);
     QTcpSocket socket;
     Link link;
     link.attach(&socket);
     sender->sendSignal = [&](const Json &data) { link.send({{"t", "signal"}, {"data", data}}); };
     double cpuAt = 0;
     int64_t wallAt = 0;
+    std::map<std::string, double> threadsAt;
     link.onMessage = [&](const Json &message) {
         const std::string type = message.value("t", std::string());
         if (type == "signal") {
             sender->onSignal(message["data"]);
         } else if (type == "measure") {
             cpuAt = cpuSeconds();
+            threadsAt = threadCpuSeconds();
             wallAt = nowMs();
         } else if (type == "measured") {
             const double seconds = double(nowMs() - wallAt) / 1000.0;
             const auto [rss, peak] = residentMb();
             link.send({{"t", "cpu"}, {"value", seconds > 0 ? (cpuSeconds() - cpuAt) / seconds : 0.0},
-                       {"rssMb", rss}, {"peakRssMb", peak}});
+                       {"rssMb", rss}, {"peakRssMb", peak}, {"threads", threadShares(threadsAt, seconds)}});
         } else if (type == "quality") {
             sender->changeQuality(message["width"], message["height"], message["fps"]);
         } else if (type == "bye") {
@@ -571,8 +785,17 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
     // person presses Share; so does the rig, for both senders.
     if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
         gst_object_unref(dtls);
+    // The session's log on stderr, timed from Share, for a breakdown of the
+    // first-frame figure (kept with QUORVEL_RIG_KEEP=1).
+    static int64_t sharedAt = 0;
+    sharedAt = nowMs();
+    addLogSink([](const LogRecord &record) {
+        if (record.level >= LogLevel::Info)
+            std::cerr << "+" << (record.time.toMSecsSinceEpoch() - sharedAt) << " ms " << record.message.toStdString()
+                      << "\n";
+    });
     // Share pressed.
-    link.send({{"t", "share"}, {"ms", nowMs()}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
+    link.send({{"t", "share"}, {"ms", sharedAt}, {"screenWidth", screen.width()}, {"kind", kind.toStdString()}});
     if (!sender->start())
         return 1;
     const int code = qApp->exec();
@@ -597,15 +820,21 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return runReceiver(arguments[1], quint16(arguments[2].toUInt()), arguments[3].toInt());
     }
-    if (arguments.value(0) == QLatin1String("send") && arguments.size() == 5) {
+    if (arguments.value(0) == QLatin1String("receive-chromium") && arguments.size() == 4) {
+        QCoreApplication app(argc, argv);
+        return runChromiumReceiver(arguments[1], quint16(arguments[2].toUInt()), arguments[3].toInt());
+    }
+    if (arguments.value(0) == QLatin1String("send") && (arguments.size() == 5 || arguments.size() == 6)) {
         // As the program's main() does (before this process has threads of its own).
-        if (arguments[1] == QLatin1String("ours"))
+        if (arguments[1].startsWith(QLatin1String("ours")))
             boundMallocArenas();
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication app(argc, argv);
-        return runSender(arguments[1], arguments[2], quint16(arguments[3].toUInt()), arguments[4]);
+        return runSender(arguments[1], arguments[2], quint16(arguments[3].toUInt()), arguments[4],
+                         arguments.value(5) == QLatin1String("plain"));
     }
     std::cerr << "usage: quorvel-media-rig scene [moving|still] | receive <address> <port> <seconds>"
-                 " | send ours|bare <receiver address> <port> <local address>\n";
+                 " | receive-chromium <address> <port> <seconds>"
+                 " | send ours|ours-bytes|ours-srcdamage|bare <receiver address> <port> <local address> [plain]\n";
     return 2;
 }

@@ -11,7 +11,9 @@ namespace quorvel {
 bool boundMallocArenas(int arenas)
 {
 #if defined(__GLIBC__)
-    return mallopt(M_ARENA_MAX, arenas) == 1;
+    const bool bounded = mallopt(M_ARENA_MAX, arenas) == 1;
+    // Setting the threshold also ends its raising by itself.
+    return mallopt(M_MMAP_THRESHOLD, kMallocMmapThreshold) == 1 && bounded;
 #else
     (void)arenas;
     return false;

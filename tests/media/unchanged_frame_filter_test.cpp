@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace quorvel;
@@ -94,7 +97,140 @@ int framesThrough(const std::shared_ptr<UnchangedFrameFilter> &filter, const std
     return received;
 }
 
+// A change hint that answers from a list.
+class ScriptedHint final : public CaptureChangeHint
+{
+public:
+    explicit ScriptedHint(std::deque<bool> *answers) : m_answers(answers) {}
+    bool mayHaveChanged() override
+    {
+        const bool answer = m_answers->empty() || m_answers->front();
+        if (!m_answers->empty())
+            m_answers->pop_front();
+        return answer;
+    }
+
+private:
+    std::deque<bool> *m_answers;
+};
+
+// A frame of 64 bytes of one value, at the n-th frame's time.
+GstBuffer *frameOf(int value, int n, gsize size = 64)
+{
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, size, nullptr);
+    gst_buffer_memset(buffer, 0, guint8(value), size);
+    GST_BUFFER_PTS(buffer) = GstClockTime(n) * kFrame;
+    return buffer;
+}
+
+struct HintedFrame {
+    bool hintChanged; // the hint's answer for this frame
+    int content;      // the frame's bytes (all of one value)
+    bool dropped;
+    bool compared;    // its bytes were read
+};
+
+struct HintedCase {
+    const char *name;
+    std::vector<HintedFrame> frames;
+};
+
+const HintedCase kHintedCases[] = {
+    {"frames the hint vouches for are dropped without reading them",
+     {{true, 1, false, false}, {true, 1, true, true}, {false, 1, true, true}, {false, 1, true, false},
+      {false, 1, true, false}}},
+    {"a change the hint saw passes",
+     {{true, 1, false, false}, {false, 1, true, true}, {false, 1, true, false}, {true, 2, false, true}}},
+    {"a change drawn after the grab it was reported with passes with the next frame",
+     {{true, 1, false, false}, {false, 1, true, true}, {false, 1, true, false},
+      {true, 1, true, true},  // reported now, not in this frame yet
+      {false, 2, false, true}, // shows now: compared, passes
+      {false, 2, true, false}}},
+    {"a redraw of the same pixels is dropped after a comparison",
+     {{true, 1, false, false}, {true, 1, true, true}, {true, 1, true, true}, {false, 1, true, true},
+      {false, 1, true, false}}},
+};
+
 } // namespace
+
+TEST(UnchangedFrameFilter, ChangeHintSparesTheComparisonNeverAChange)
+{
+    ensureGstreamer();
+    for (const HintedCase &c : kHintedCases) {
+        std::deque<bool> answers;
+        for (const HintedFrame &frame : c.frames)
+            answers.push_back(frame.hintChanged);
+        UnchangedFrameFilter filter;
+        filter.setChangeHint(std::make_unique<ScriptedHint>(&answers));
+        for (std::size_t i = 0; i < c.frames.size(); ++i) {
+            const std::uint64_t compared = filter.framesCompared();
+            GstBuffer *buffer = frameOf(c.frames[i].content, int(i));
+            EXPECT_EQ(filter.onBuffer(buffer), c.frames[i].dropped) << c.name << ", frame " << i;
+            EXPECT_EQ(filter.framesCompared() > compared, c.frames[i].compared) << c.name << ", frame " << i;
+            gst_buffer_unref(buffer);
+        }
+        filter.stop();
+    }
+
+    // A frame of another size is compared whatever the hint says.
+    std::deque<bool> answers{true, false, false, false};
+    UnchangedFrameFilter filter;
+    filter.setChangeHint(std::make_unique<ScriptedHint>(&answers));
+    GstBuffer *first = frameOf(1, 0), *same = frameOf(1, 1), *larger = frameOf(1, 2, 128);
+    EXPECT_FALSE(filter.onBuffer(first));
+    EXPECT_TRUE(filter.onBuffer(same));
+    EXPECT_FALSE(filter.onBuffer(larger));
+    filter.stop();
+    for (GstBuffer *buffer : {first, same, larger})
+        gst_buffer_unref(buffer);
+}
+
+// The screen changes at random moments: before a grab, between a grab and the
+// hint's answer for it, or not at all. The hint answers exactly what changed
+// since its last answer. A frame that differs from the last frame let
+// through is never dropped.
+TEST(UnchangedFrameFilter, ChangedFrameAlwaysPassesWithAnExactHint)
+{
+    ensureGstreamer();
+    struct ExactHint final : CaptureChangeHint {
+        bool *changedSinceAnswer;
+        bool mayHaveChanged() override { return std::exchange(*changedSinceAnswer, false); }
+    };
+    std::mt19937 random(19);
+    bool changedSinceAnswer = true;
+    auto hint = std::make_unique<ExactHint>();
+    hint->changedSinceAnswer = &changedSinceAnswer;
+    UnchangedFrameFilter filter;
+    filter.setChangeHint(std::move(hint));
+    int screen = 0, lastPassed = -1, drops = 0, changedFrames = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const int when = int(random() % 6); // 0: before the grab, 1: after it, else no change
+        if (when == 0) {
+            screen = (screen + 1) % 251;
+            changedSinceAnswer = true;
+        }
+        GstBuffer *buffer = frameOf(screen, n);
+        if (when == 1) {
+            screen = (screen + 1) % 251;
+            changedSinceAnswer = true;
+        }
+        guint8 value = 0;
+        gst_buffer_extract(buffer, 0, &value, 1);
+        const bool changed = int(value) != lastPassed;
+        changedFrames += changed ? 1 : 0;
+        if (filter.onBuffer(buffer)) {
+            ASSERT_FALSE(changed) << "frame " << n << " differs from the last one let through but was dropped";
+            ++drops;
+        } else {
+            lastPassed = value;
+        }
+        gst_buffer_unref(buffer);
+    }
+    filter.stop();
+    EXPECT_GT(drops, 5000);        // the still stretches were dropped
+    EXPECT_GT(changedFrames, 3000); // and there were plenty of changes
+    EXPECT_LT(filter.framesCompared(), filter.framesSeen() * 3 / 4); // most drops without reading
+}
 
 TEST(UnchangedFrameFilter, DropsUnchangedFramesButOneASecond)
 {

@@ -26,10 +26,24 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 typedef struct _GstElement GstElement;
 
 namespace quorvel {
+
+// Tells the session, once per captured frame and on the capture's streaming
+// thread right after the frame was grabbed, whether what is captured may
+// have changed since the previous call. "false" must be certain: the frame
+// captured between the previous call and this one is then taken to equal the
+// one captured before it, without looking at its bytes. "true" may be wrong
+// (the bytes are compared then). The first call answers true.
+class CaptureChangeHint
+{
+public:
+    virtual ~CaptureChangeHint() = default;
+    virtual bool mayHaveChanged() = 0;
+};
 
 class CaptureSource
 {
@@ -48,6 +62,9 @@ public:
     virtual QSize nativeSize() const = 0;
 
     virtual GstElement *createVideoSource(QString *error) = 0;
+    // A change hint for the frames of the last video source created; none
+    // when the source cannot tell (the frames' bytes are compared then).
+    virtual std::unique_ptr<CaptureChangeHint> createChangeHint() { return nullptr; }
 
     virtual bool hasAudio() const { return false; }
     virtual GstElement *createAudioSource(QString *error)

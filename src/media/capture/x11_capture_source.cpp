@@ -4,6 +4,7 @@
 #include "media/capture/capture_limits.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/window_watcher.h"
+#include "media/capture/x11_change_tracker.h"
 #include "media/capture/x11_window_info.h"
 #include "media/capture/xlib_errors.h"
 
@@ -151,6 +152,17 @@ GstElement *X11CaptureSource::createVideoSource(QString *error)
                                          : QStringLiteral("The captured window was destroyed"));
                      });
     return bin;
+}
+
+std::unique_ptr<CaptureChangeHint> X11CaptureSource::createChangeHint()
+{
+    bool ok = false;
+    if (m_options.kind == Kind::Screen) {
+        const auto rect = monitorRect(m_options.id);
+        return rect ? X11ChangeTracker::create(0, rect) : nullptr;
+    }
+    const quint64 window = m_options.id.toULongLong(&ok);
+    return ok && window != 0 ? X11ChangeTracker::create(window, std::nullopt) : nullptr;
 }
 
 GstElement *X11CaptureSource::createAudioSource(QString *error)

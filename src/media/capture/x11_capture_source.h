@@ -41,6 +41,9 @@ public:
     QSize nativeSize() const override;
 
     GstElement *createVideoSource(QString *error) override;
+    // The X server's account of drawing and of the pointer
+    // (x11_change_tracker.h); none when it lacks the extensions.
+    std::unique_ptr<CaptureChangeHint> createChangeHint() override;
     bool hasAudio() const override { return m_options.audioDevice.has_value(); }
     GstElement *createAudioSource(QString *error) override;
 

@@ -230,7 +230,10 @@ bool RtcSession::Private::buildMedia(QString *error)
         GstPad *queueInput = gst_element_get_static_pad(sourceQueue, "sink");
         gst_pad_add_probe(queueInput, GST_PAD_PROBE_TYPE_BUFFER, StaleFrameFilter::onFrame,
                           new StaleFrameFilter, StaleFrameFilter::free);
-        // After the stale-frame rule, before the conversion and the encoder.
+        // After the stale-frame rule, before the conversion and the encoder,
+        // on the capture's own streaming thread (the change hint's answers
+        // follow each grab there).
+        unchangedFrames->setChangeHint(source->createChangeHint());
         UnchangedFrameFilter::installOn(queueInput, unchangedFrames);
         gst_object_unref(queueInput);
     }

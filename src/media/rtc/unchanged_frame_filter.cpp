@@ -66,12 +66,20 @@ bool UnchangedFrameFilter::drop(bool sameAsLast, GstClockTime time)
     return false;
 }
 
+void UnchangedFrameFilter::setChangeHint(std::unique_ptr<CaptureChangeHint> hint)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!m_stopped)
+        m_hint = std::move(hint);
+}
+
 void UnchangedFrameFilter::stop()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_stopped = true;
     if (m_last)
         gst_buffer_unref(std::exchange(m_last, nullptr));
+    m_hint.reset();
 }
 
 bool UnchangedFrameFilter::onBuffer(GstBuffer *buffer)
@@ -79,7 +87,25 @@ bool UnchangedFrameFilter::onBuffer(GstBuffer *buffer)
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_stopped)
         return false;
-    const bool same = m_last && sameFrameBytes(m_last, buffer);
+    // Every frame seen equals the last one let through or is let through, so
+    // a frame equals the last one let through when nothing changed since the
+    // frame before it was grabbed: not in this answer of the hint, not in
+    // the previous one (which ran after that frame's grab).
+    bool vouched = false;
+    if (m_hint) {
+        const bool changed = m_hint->mayHaveChanged();
+        vouched = !changed && !m_hintChangedLast;
+        m_hintChangedLast = changed;
+    }
+    bool same = false;
+    if (m_last) {
+        if (vouched && gst_buffer_get_size(m_last) == gst_buffer_get_size(buffer)) {
+            same = true;
+        } else {
+            ++m_compared;
+            same = sameFrameBytes(m_last, buffer);
+        }
+    }
     if (drop(same, GST_BUFFER_PTS(buffer)))
         return true;
     // Held, not copied: the source makes a new image while this one is kept.

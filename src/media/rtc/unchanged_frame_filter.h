@@ -11,9 +11,15 @@
 //     receiver's, or the session's own when the transport connects) is
 //     answered at once instead of at the next frame a second later.
 // The frame let through is held by reference, not copied; moving content is
-// compared only up to its first difference. The held frame must be released
+// compared only up to its first difference. With a change hint from the
+// capture (the X server's account of drawing and of the pointer), a frame the
+// hint vouches for is taken as unchanged without reading its bytes, which is
+// what a still screen costs least with; the bytes are compared only when the
+// hint says something may have changed. The held frame must be released
 // before the source stops (stop()): a screen-capture image released after
 // its source closed the display is never detached from shared memory.
+
+#include "media/capture/capture_source.h"
 
 #include <gst/gst.h>
 
@@ -52,9 +58,15 @@ public:
     // last frame let through, is dropped. Called on the streaming thread.
     bool drop(bool sameAsLast, GstClockTime time);
 
-    // Frames seen and let through so far. Safe from any thread.
+    // Frames seen, let through and compared byte by byte so far. Safe from
+    // any thread.
     std::uint64_t framesSeen() const { return m_seen.load(); }
     std::uint64_t framesPassed() const { return m_passed.load(); }
+    std::uint64_t framesCompared() const { return m_compared.load(); }
+
+    // Installs the capture's change hint (called once per frame from then
+    // on, on the streaming thread); before the frames flow.
+    void setChangeHint(std::unique_ptr<CaptureChangeHint> hint);
 
     // Compares a frame with the last one let through and keeps it when it
     // passes; true when it is dropped. Called on the streaming thread.
@@ -62,11 +74,15 @@ public:
 
 private:
     std::atomic<bool> m_passNext{true};
-    std::atomic<std::uint64_t> m_seen{0}, m_passed{0};
+    std::atomic<std::uint64_t> m_seen{0}, m_passed{0}, m_compared{0};
     std::optional<GstClockTime> m_lastPassedTime;
-    std::mutex m_lock; // guards the two below
+    std::mutex m_lock; // guards the four below
     GstBuffer *m_last = nullptr;
     bool m_stopped = false;
+    std::unique_ptr<CaptureChangeHint> m_hint;
+    // The hint's last answer covered the time after its frame was grabbed
+    // too: a change it saw may show only in the next frame.
+    bool m_hintChangedLast = false;
 };
 
 // True when both buffers hold the same bytes.

@@ -1,0 +1,16 @@
+#pragma once
+// CPU time this process has used so far (user and system), in seconds.
+
+#include <sys/resource.h>
+
+namespace quorvel::bench {
+
+inline double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace quorvel::bench
