@@ -69,6 +69,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     // Touchback: the platform's injector, on the screens the capture lists.
     m_sender->setInputInjector(createInputInjector());
     m_sender->setScreenGeometry([](int index) { return screenGeometry(index); });
+    screenGeometry(0); // opens, at start-up, the connection later queries share
     m_wakelock = std::make_shared<WakelockService>(services.createDisplayInhibitor());
     auto keepAwake = std::make_shared<WakelockKeepAwake>(m_wakelock);
     m_sender->setKeepAwakeHook(keepAwake);

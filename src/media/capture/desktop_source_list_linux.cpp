@@ -159,14 +159,28 @@ private:
 
 } // namespace
 
+namespace {
+
+// One connection for every geometry query, opened by the first and kept: the
+// pause asks from the window's thread while capture runs, and waiting there
+// on a new connection's set-up could hold the window still.
+Display *geometryDisplay()
+{
+    static Display *const display = [] {
+        installXlibErrorHandler();
+        return XOpenDisplay(nullptr);
+    }();
+    return display;
+}
+
+} // namespace
+
 std::optional<QRect> screenGeometry(int index)
 {
-    installXlibErrorHandler();
-    Display *display = XOpenDisplay(nullptr);
+    Display *display = geometryDisplay();
     if (!display)
         return std::nullopt;
     const QList<QRect> monitors = x11::monitors(display);
-    XCloseDisplay(display);
     if (index < 0 || index >= monitors.size())
         return std::nullopt;
     return monitors.at(index);
