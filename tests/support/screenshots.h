@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
 #include <QString>
@@ -39,7 +40,8 @@ void forEachScreenshotLayout(QQuickWindow *window, Shoot shoot)
     TextScaleProvider &textScale = TextScaleProvider::instance();
     for (const QSize size : {QSize(640, 480), QSize(1024, 768)}) {
         window->resize(size);
-        waitFor([&] { return window->size() == size; });
+        // The window's size changes before its content follows it.
+        waitFor([&] { return window->size() == size && window->contentItem()->size() == QSizeF(size); });
         for (const QString &option : {QStringLiteral("normal"), QStringLiteral("xlarge")}) {
             SCOPED_TRACE(option.toStdString() + " " + std::to_string(size.width()));
             textScale.setOptionKey(option);

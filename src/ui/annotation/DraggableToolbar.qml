@@ -13,9 +13,9 @@ Item {
     readonly property Item child: holder.children.length > 0 ? holder.children[0] : null
 
     // On a screen shorter than the toolbar, the toolbar is drawn smaller so
-    // that every tool stays reachable.
-    readonly property real fit: child && root.Window.window && child.implicitHeight > root.Window.window.height
-        ? root.Window.window.height / child.implicitHeight : 1
+    // that every tool stays reachable. The parent fills the window.
+    readonly property real fit: child && parent && parent.height > 0 && child.implicitHeight > parent.height
+        ? parent.height / child.implicitHeight : 1
 
     x: dragState.left
     y: dragState.top
