@@ -132,32 +132,6 @@ std::pair<double, double> residentMb()
     return {rss, peak};
 }
 
-// CPU seconds of this process's threads by thread name (/proc/self/task).
-std::map<std::string, double> threadCpuSeconds()
-{
-    std::map<std::string, double> byName;
-    const double tick = double(sysconf(_SC_CLK_TCK));
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QFile stat(QStringLiteral("/proc/self/task/%1/stat").arg(task));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray text = stat.readAll();
-        const int open = text.indexOf('('), close = text.lastIndexOf(')');
-        if (open < 0 || close < open)
-            continue;
-        // The fields after the name: state is the first; utime and stime the 12th and 13th.
-        const QList<QByteArray> fields = text.mid(close + 2).split(' ');
-        if (fields.size() < 13)
-            continue;
-        // Numbered threads of one kind ("x264enc:src", "nicesrc3"...) count together.
-        std::string name = text.mid(open + 1, close - open - 1).toStdString();
-        while (!name.empty() && std::isdigit(static_cast<unsigned char>(name.back())))
-            name.pop_back();
-        byName[name] += (fields[11].toDouble() + fields[12].toDouble()) / tick;
-    }
-    return byName;
-}
-
 // ---- scene -------------------------------------------------------------------
 
 // A page of text-like lines, drawn once.
@@ -711,17 +685,9 @@ private:
 // The threads' shares of a core over the window, largest first.
 Json threadShares(const std::map<std::string, double> &before, double seconds)
 {
-    std::vector<std::pair<double, std::string>> shares;
-    for (const auto &[name, total] : threadCpuSeconds()) {
-        const auto earlier = before.find(name);
-        const double used = total - (earlier == before.end() ? 0.0 : earlier->second);
-        if (used > 0 && seconds > 0)
-            shares.emplace_back(used / seconds, name);
-    }
-    std::sort(shares.rbegin(), shares.rend());
     Json out = Json::object();
-    for (std::size_t i = 0; i < std::min<std::size_t>(shares.size(), 8); ++i)
-        out[shares[i].second] = std::round(shares[i].first * 1000.0) / 1000.0;
+    for (const auto &[share, name] : quorvel::bench::busiestThreads(before, seconds))
+        out[name] = std::round(share * 1000.0) / 1000.0;
     return out;
 }
 
@@ -755,7 +721,7 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
             sender->onSignal(message["data"]);
         } else if (type == "measure") {
             cpuAt = cpuSeconds();
-            threadsAt = threadCpuSeconds();
+            threadsAt = quorvel::bench::threadCpuSeconds();
             wallAt = nowMs();
         } else if (type == "measured") {
             const double seconds = double(nowMs() - wallAt) / 1000.0;

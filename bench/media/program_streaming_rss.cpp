@@ -13,10 +13,12 @@
 #include "whole_app_test.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,6 +34,24 @@ namespace {
 const bool arenasBounded = quorvel::boundMallocArenas();
 
 double mb(qint64 bytes) { return double(bytes) / (1 << 20); }
+
+// Lets the program's event loop run for a while, blocked between events as
+// in its own main loop (the harness's polling wait would add its own CPU).
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The threads that used the most CPU since `before`, in core-s/s.
+QString busiestThreadsText(const std::map<std::string, double> &before, double seconds)
+{
+    QStringList out;
+    for (const auto &[share, name] : quorvel::bench::busiestThreads(before, seconds))
+        out << QStringLiteral("%1 %2").arg(QString::fromStdString(name)).arg(share, 0, 'f', 3);
+    return out.join(QStringLiteral(", "));
+}
 
 double peakResidentMb()
 {
@@ -172,19 +192,22 @@ TEST_F(ProgramStreamingRss, StreamingAndPresentStopCycles)
     // The program's own sharing page is what the shared screen shows: a still
     // screen but for the sharing time counting the seconds.
     const double cpuBefore = cpuSeconds();
+    const auto threadsBefore = quorvel::bench::threadCpuSeconds();
     QElapsedTimer still;
     still.start();
-    waitFor([] { return false; }, streamSeconds * 1000);
-    std::printf("sharing its own sharing page for %d s: %.3f core-s/s, %.0f MB resident (load %s)\n", streamSeconds,
-                (cpuSeconds() - cpuBefore) / (double(still.elapsed()) / 1000.0), mb(residentBytes()),
-                qPrintable(loadAverage()));
+    runEventLoopFor(streamSeconds * 1000);
+    const double stillSeconds = double(still.elapsed()) / 1000.0;
+    std::printf("sharing its own sharing page for %d s: %.3f core-s/s, %.0f MB resident (load %s)\n"
+                "  busiest threads: %s\n",
+                streamSeconds, (cpuSeconds() - cpuBefore) / stillSeconds, mb(residentBytes()),
+                qPrintable(loadAverage()), qPrintable(busiestThreadsText(threadsBefore, stillSeconds)));
     // Moving content over the whole screen (the media rig's scene, above the
     // program's window) while the figure is taken; gone before Stop is clicked.
     QProcess scene;
     scene.start(QStringLiteral(QUORVEL_MEDIA_RIG_PROGRAM), {QStringLiteral("scene"), QStringLiteral("moving")});
     ASSERT_TRUE(scene.waitForStarted(10000));
     const int from = int(receiver->lines().size());
-    waitFor([] { return false; }, streamSeconds * 1000);
+    runEventLoopFor(streamSeconds * 1000);
     const int moving = framesDecodedSince(from);
     std::printf("streaming the 1920x1080 screen, moving, for %d s (%d frames decoded): %.0f MB resident, %.0f MB peak,"
                 " %d threads (load %s)\n",
