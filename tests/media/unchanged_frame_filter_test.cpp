@@ -127,7 +127,7 @@ struct HintedFrame {
     bool hintChanged; // the hint's answer for this frame
     int content;      // the frame's bytes (all of one value)
     bool dropped;
-    bool compared;    // its bytes were read
+    bool read;        // its bytes were read (hashed)
 };
 
 struct HintedCase {
@@ -137,17 +137,17 @@ struct HintedCase {
 
 const HintedCase kHintedCases[] = {
     {"frames the hint vouches for are dropped without reading them",
-     {{true, 1, false, false}, {true, 1, true, true}, {false, 1, true, true}, {false, 1, true, false},
+     {{true, 1, false, true}, {true, 1, true, true}, {false, 1, true, true}, {false, 1, true, false},
       {false, 1, true, false}}},
     {"a change the hint saw passes",
-     {{true, 1, false, false}, {false, 1, true, true}, {false, 1, true, false}, {true, 2, false, true}}},
+     {{true, 1, false, true}, {false, 1, true, true}, {false, 1, true, false}, {true, 2, false, true}}},
     {"a change drawn after the grab it was reported with passes with the next frame",
-     {{true, 1, false, false}, {false, 1, true, true}, {false, 1, true, false},
+     {{true, 1, false, true}, {false, 1, true, true}, {false, 1, true, false},
       {true, 1, true, true},  // reported now, not in this frame yet
       {false, 2, false, true}, // shows now: compared, passes
       {false, 2, true, false}}},
     {"a redraw of the same pixels is dropped after a comparison",
-     {{true, 1, false, false}, {true, 1, true, true}, {true, 1, true, true}, {false, 1, true, true},
+     {{true, 1, false, true}, {true, 1, true, true}, {true, 1, true, true}, {false, 1, true, true},
       {false, 1, true, false}}},
 };
 
@@ -163,10 +163,10 @@ TEST(UnchangedFrameFilter, ChangeHintSparesTheComparisonNeverAChange)
         UnchangedFrameFilter filter;
         filter.setChangeHint(std::make_unique<ScriptedHint>(&answers));
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
-            const std::uint64_t compared = filter.framesCompared();
+            const std::uint64_t read = filter.framesCompared();
             GstBuffer *buffer = frameOf(c.frames[i].content, int(i));
             EXPECT_EQ(filter.onBuffer(buffer), c.frames[i].dropped) << c.name << ", frame " << i;
-            EXPECT_EQ(filter.framesCompared() > compared, c.frames[i].compared) << c.name << ", frame " << i;
+            EXPECT_EQ(filter.framesCompared() > read, c.frames[i].read) << c.name << ", frame " << i;
             gst_buffer_unref(buffer);
         }
         filter.stop();
@@ -268,40 +268,49 @@ TEST(UnchangedFrameFilter, StillPictureComesThroughOnceASecondMovingContentWhole
     }
 }
 
-TEST(UnchangedFrameFilter, HoldsTheLastFramePassedUntilStopped)
+// Only a fingerprint of the last frame let through is kept: the capture's
+// image goes back to it at once, even on a still screen.
+TEST(UnchangedFrameFilter, HoldsNoFrame)
 {
     ensureGstreamer();
-    GstBuffer *frame = gst_buffer_new_allocate(nullptr, 64, nullptr);
-    gst_buffer_memset(frame, 0, 1, 64);
+    GstBuffer *frame = frameOf(1, 0);
     GstBuffer *copy = gst_buffer_copy_deep(frame);
-    GST_BUFFER_PTS(frame) = 0;
     GST_BUFFER_PTS(copy) = kFrame;
     UnchangedFrameFilter filter;
     EXPECT_FALSE(filter.onBuffer(frame));
-    EXPECT_GT(GST_MINI_OBJECT_REFCOUNT_VALUE(frame), 1); // held
+    EXPECT_EQ(GST_MINI_OBJECT_REFCOUNT_VALUE(frame), 1); // not held
     EXPECT_TRUE(filter.onBuffer(copy));                  // same bytes
     filter.stop();
-    EXPECT_EQ(GST_MINI_OBJECT_REFCOUNT_VALUE(frame), 1); // released
-    EXPECT_FALSE(filter.onBuffer(copy));                 // everything passes now
-    EXPECT_EQ(GST_MINI_OBJECT_REFCOUNT_VALUE(copy), 1);  // and nothing is held
+    EXPECT_FALSE(filter.onBuffer(copy)); // everything passes now
     gst_buffer_unref(frame);
     gst_buffer_unref(copy);
 }
 
-TEST(UnchangedFrameFilter, ComparesBytes)
+TEST(UnchangedFrameFilter, FingerprintTellsFramesApart)
 {
     ensureGstreamer();
-    GstBuffer *a = gst_buffer_new_allocate(nullptr, 64, nullptr);
-    GstBuffer *b = gst_buffer_new_allocate(nullptr, 64, nullptr);
-    GstBuffer *shorter = gst_buffer_new_allocate(nullptr, 32, nullptr);
-    gst_buffer_memset(a, 0, 7, 64);
-    gst_buffer_memset(b, 0, 7, 64);
-    gst_buffer_memset(shorter, 0, 7, 32);
-    EXPECT_TRUE(sameFrameBytes(a, b));
-    EXPECT_FALSE(sameFrameBytes(a, shorter));
-    gst_buffer_memset(b, 63, 8, 1); // the last byte
-    EXPECT_FALSE(sameFrameBytes(a, b));
-    gst_buffer_unref(a);
-    gst_buffer_unref(b);
-    gst_buffer_unref(shorter);
+    const gsize size = 1920 * 1080 * 4;
+    GstBuffer *a = gst_buffer_new_allocate(nullptr, size, nullptr);
+    gst_buffer_memset(a, 0, 7, size);
+    const auto fingerprint = [](GstBuffer *buffer) { return *fingerprintOf(buffer); };
+    const FrameFingerprint original = fingerprint(a);
+    GstBuffer *copy = gst_buffer_copy_deep(a);
+    EXPECT_EQ(fingerprint(copy), original);
+    // One byte changed anywhere (first, middle, last), or one byte fewer.
+    for (const gsize offset : {gsize(0), size / 2 + 3, size - 1}) {
+        GstBuffer *changed = gst_buffer_copy_deep(a);
+        gst_buffer_memset(changed, offset, 8, 1);
+        EXPECT_FALSE(fingerprint(changed) == original) << "byte " << offset;
+        gst_buffer_unref(changed);
+    }
+    GstBuffer *shorter = gst_buffer_copy_region(a, GST_BUFFER_COPY_MEMORY, 0, size - 1);
+    EXPECT_FALSE(fingerprint(shorter) == original);
+    // Two pixels swapped: same bytes, other places.
+    GstBuffer *swapped = gst_buffer_copy_deep(a);
+    gst_buffer_memset(swapped, 0, 1, 4);
+    GstBuffer *swappedBack = gst_buffer_copy_deep(a);
+    gst_buffer_memset(swappedBack, 4, 1, 4);
+    EXPECT_FALSE(fingerprint(swapped) == fingerprint(swappedBack));
+    for (GstBuffer *buffer : {a, copy, shorter, swapped, swappedBack})
+        gst_buffer_unref(buffer);
 }

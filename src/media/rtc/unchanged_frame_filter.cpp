@@ -2,7 +2,6 @@
 
 #include <gst/video/video.h>
 
-#include <cstring>
 #include <utility>
 
 namespace quorvel {
@@ -34,11 +33,7 @@ GstPadProbeReturn onUpstreamEvent(GstPad *, GstPadProbeInfo *info, gpointer data
 
 } // namespace
 
-UnchangedFrameFilter::~UnchangedFrameFilter()
-{
-    if (m_last)
-        gst_buffer_unref(m_last);
-}
+UnchangedFrameFilter::~UnchangedFrameFilter() = default;
 
 void UnchangedFrameFilter::installOn(GstPad *pad, const std::shared_ptr<UnchangedFrameFilter> &filter)
 {
@@ -77,8 +72,7 @@ void UnchangedFrameFilter::stop()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_stopped = true;
-    if (m_last)
-        gst_buffer_unref(std::exchange(m_last, nullptr));
+    m_last.reset();
     m_hint.reset();
 }
 
@@ -97,38 +91,32 @@ bool UnchangedFrameFilter::onBuffer(GstBuffer *buffer)
         vouched = !changed && !m_hintChangedLast;
         m_hintChangedLast = changed;
     }
+    // A frame the hint vouches for keeps the last fingerprint; any other is
+    // read. The first frame is read too, to have a fingerprint to keep.
+    std::optional<FrameFingerprint> fingerprint;
     bool same = false;
-    if (m_last) {
-        if (vouched && gst_buffer_get_size(m_last) == gst_buffer_get_size(buffer)) {
-            same = true;
-        } else {
-            ++m_compared;
-            same = sameFrameBytes(m_last, buffer);
-        }
+    if (m_last && vouched && m_last->size == gst_buffer_get_size(buffer)) {
+        same = true;
+    } else {
+        ++m_compared;
+        fingerprint = fingerprintOf(buffer);
+        same = m_last && fingerprint && *fingerprint == *m_last;
     }
     if (drop(same, GST_BUFFER_PTS(buffer)))
         return true;
-    // Held, not copied: the source makes a new image while this one is kept.
-    gst_buffer_replace(&m_last, buffer);
+    if (!same)
+        m_last = fingerprint; // none when unreadable: the next frame passes
     return false;
 }
 
-bool sameFrameBytes(GstBuffer *a, GstBuffer *b)
+std::optional<FrameFingerprint> fingerprintOf(GstBuffer *buffer)
 {
-    if (a == b)
-        return true;
-    if (gst_buffer_get_size(a) != gst_buffer_get_size(b))
-        return false;
-    GstMapInfo left, right;
-    if (!gst_buffer_map(a, &left, GST_MAP_READ))
-        return false;
-    bool same = false;
-    if (gst_buffer_map(b, &right, GST_MAP_READ)) {
-        same = left.size == right.size && std::memcmp(left.data, right.data, left.size) == 0;
-        gst_buffer_unmap(b, &right);
-    }
-    gst_buffer_unmap(a, &left);
-    return same;
+    GstMapInfo map;
+    if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+        return std::nullopt;
+    FrameFingerprint fingerprint{map.size, XXH3_128bits(map.data, map.size)};
+    gst_buffer_unmap(buffer, &map);
+    return fingerprint;
 }
 
 } // namespace quorvel

@@ -10,14 +10,15 @@
 //   - the first frame after a key-frame request passes, so a request (the
 //     receiver's, or the session's own when the transport connects) is
 //     answered at once instead of at the next frame a second later.
-// The frame let through is held by reference, not copied; moving content is
-// compared only up to its first difference. With a change hint from the
-// capture (the X server's account of drawing and of the pointer), a frame the
-// hint vouches for is taken as unchanged without reading its bytes, which is
-// what a still screen costs least with; the bytes are compared only when the
-// hint says something may have changed. The held frame must be released
-// before the source stops (stop()): a screen-capture image released after
-// its source closed the display is never detached from shared memory.
+// Only a fingerprint of the frame let through is kept (its size and a 128-bit
+// hash of its bytes), not the frame: holding a screen image would keep one
+// more of the capture's shared-memory images (8 MB at 1080p) for as long as
+// the screen stays still. With a change hint from the capture (the X
+// server's account of drawing and of the pointer), a frame the hint vouches
+// for is taken as unchanged without reading its bytes, which is what a still
+// screen costs least with; the bytes are hashed only when the hint says
+// something may have changed. The hint must be released before the source
+// stops (stop()).
 
 #include "media/capture/capture_source.h"
 
@@ -29,9 +30,25 @@
 #include <mutex>
 #include <optional>
 
+#include <xxhash.h>
+
 namespace quorvel {
 
 inline constexpr GstClockTime kUnchangedFrameInterval = GST_SECOND;
+
+// What a frame's bytes are known by: their number and their hash. Two
+// frames with equal fingerprints are taken to be the same picture.
+struct FrameFingerprint {
+    gsize size = 0;
+    XXH128_hash_t hash{};
+    bool operator==(const FrameFingerprint &other) const
+    {
+        return size == other.size && XXH128_isEqual(hash, other.hash);
+    }
+};
+
+// The fingerprint of a buffer's bytes; none when they cannot be read.
+std::optional<FrameFingerprint> fingerprintOf(GstBuffer *buffer);
 
 class UnchangedFrameFilter
 {
@@ -50,16 +67,16 @@ public:
 
     // The next frame passes whatever it holds. Safe from any thread.
     void passNext() { m_passNext.store(true); }
-    // From now on every frame passes and none is held; the held one is
-    // released. Safe from any thread; call before the source stops.
+    // From now on every frame passes; the change hint is released. Safe
+    // from any thread; call before the source stops.
     void stop();
 
     // The rule: whether a frame at this stream time, equal (or not) to the
     // last frame let through, is dropped. Called on the streaming thread.
     bool drop(bool sameAsLast, GstClockTime time);
 
-    // Frames seen, let through and compared byte by byte so far. Safe from
-    // any thread.
+    // Frames seen, let through and read (hashed) so far. Safe from any
+    // thread.
     std::uint64_t framesSeen() const { return m_seen.load(); }
     std::uint64_t framesPassed() const { return m_passed.load(); }
     std::uint64_t framesCompared() const { return m_compared.load(); }
@@ -68,8 +85,9 @@ public:
     // on, on the streaming thread); before the frames flow.
     void setChangeHint(std::unique_ptr<CaptureChangeHint> hint);
 
-    // Compares a frame with the last one let through and keeps it when it
-    // passes; true when it is dropped. Called on the streaming thread.
+    // Compares a frame with the last one let through and keeps its
+    // fingerprint when it passes; true when it is dropped. Called on the
+    // streaming thread.
     bool onBuffer(GstBuffer *buffer);
 
 private:
@@ -77,7 +95,7 @@ private:
     std::atomic<std::uint64_t> m_seen{0}, m_passed{0}, m_compared{0};
     std::optional<GstClockTime> m_lastPassedTime;
     std::mutex m_lock; // guards the four below
-    GstBuffer *m_last = nullptr;
+    std::optional<FrameFingerprint> m_last;
     bool m_stopped = false;
     std::unique_ptr<CaptureChangeHint> m_hint;
     // The hint's last answer covered the time after its frame was grabbed
@@ -85,7 +103,5 @@ private:
     bool m_hintChangedLast = false;
 };
 
-// True when both buffers hold the same bytes.
-bool sameFrameBytes(GstBuffer *a, GstBuffer *b);
 
 } // namespace quorvel
