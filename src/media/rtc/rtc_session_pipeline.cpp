@@ -223,21 +223,23 @@ bool RtcSession::Private::buildMedia(QString *error)
     const QSize size = targetSize();
     const bool large = size.width() * size.height() > 1920 * 1080;
     rateCaps = gst_element_factory_make("capsfilter", "rate-caps");
-    GstElement *sourceQueue = gst_element_factory_make("queue", "capture-queue");
-    g_object_set(sourceQueue, "max-size-buffers", 2, "max-size-bytes", 0, "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(sourceQueue), "leaky", "downstream");
-    if (sourceQueue) {
-        GstPad *queueInput = gst_element_get_static_pad(sourceQueue, "sink");
-        gst_pad_add_probe(queueInput, GST_PAD_PROBE_TYPE_BUFFER, StaleFrameFilter::onFrame,
+    // No queue between the capture and the colour conversion: the capture's
+    // own thread converts each frame it keeps (a few milliseconds at 1080p,
+    // well within a frame's time), which spares a thread hand-over and a
+    // queued screen image (8 MB at 1080p). A capture that falls behind
+    // skips frames by the clock; the encoder has its own leaky queue.
+    GstElement *scale = gst_element_factory_make("videoscale", nullptr);
+    if (scale) {
+        GstPad *captureOutput = gst_element_get_static_pad(scale, "sink");
+        gst_pad_add_probe(captureOutput, GST_PAD_PROBE_TYPE_BUFFER, StaleFrameFilter::onFrame,
                           new StaleFrameFilter, StaleFrameFilter::free);
         // After the stale-frame rule, before the conversion and the encoder,
         // on the capture's own streaming thread (the change hint's answers
         // follow each grab there).
         unchangedFrames->setChangeHint(source->createChangeHint());
-        UnchangedFrameFilter::installOn(queueInput, unchangedFrames);
-        gst_object_unref(queueInput);
+        UnchangedFrameFilter::installOn(captureOutput, unchangedFrames);
+        gst_object_unref(captureOutput);
     }
-    GstElement *scale = gst_element_factory_make("videoscale", nullptr);
     GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
     if (convert)
         g_object_set(convert, "n-threads", 2, nullptr);
@@ -271,7 +273,7 @@ bool RtcSession::Private::buildMedia(QString *error)
     const QByteArray videoPreferences = QStringLiteral(
         "application/x-rtp,media=video,encoding-name=H264,payload=%1,clock-rate=90000,"
         "packetization-mode=(string)1").arg(kVideoPayload).toUtf8();
-    if (!addSendBranch({video, rateCaps, sourceQueue, scale, convert, videoCaps, encoderQueue, encoder, profile, pay},
+    if (!addSendBranch({video, rateCaps, scale, convert, videoCaps, encoderQueue, encoder, profile, pay},
                        videoPreferences.constData(), "video"))
         return false;
     applyDetailContentHint();
