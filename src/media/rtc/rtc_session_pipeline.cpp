@@ -251,7 +251,10 @@ bool RtcSession::Private::buildMedia(QString *error)
     if (encoder) {
         gst_util_set_object_arg(G_OBJECT(encoder), "tune", "zerolatency");
         gst_util_set_object_arg(G_OBJECT(encoder), "speed-preset", large ? "ultrafast" : "superfast");
-        g_object_set(encoder, "bframes", 0, "threads", 4, "key-int-max", 120, "vbv-buf-capacity", 300,
+        // Two slice threads encode 1080p in time with room to spare; each
+        // one more costs memory and, on a busy machine, one more wait for a
+        // core. Larger screens keep four.
+        g_object_set(encoder, "bframes", 0, "threads", large ? 4 : 2, "key-int-max", 120, "vbv-buf-capacity", 300,
                      "option-string", "scenecut=0", nullptr);
         GstPad *encoderOutput = gst_element_get_static_pad(encoder, "src");
         UnchangedFrameFilter::watchKeyFrameRequests(encoderOutput, unchangedFrames);
