@@ -18,9 +18,9 @@
 //   quorvel-media-rig send ours|ours-bytes|ours-srcdamage|bare <receiver address> <port> <local address>
 //       The sender under test: "ours" is the program's sender session sharing
 //       screen 0; "ours-bytes" the same without the capture's change tracking
-//       (every frame's bytes compared with the last one sent);
+//       (every frame's bytes hashed and compared with the last one sent's);
 //       "ours-srcdamage" the same with the capture element's own damage mode
-//       instead of our tracking (bytes compared as well); "bare" is a plain webrtcbin + x264 pipeline description (the
+//       instead of our tracking (bytes hashed as well); "bare" is a plain webrtcbin + x264 pipeline description (the
 //       one a gst-launch-1.0 line would take, printed on stderr) with only the
 //       offer/answer glue webrtcbin needs. Both make the DTLS certificate
 //       before "share", as the program does at start-up, and report their CPU
