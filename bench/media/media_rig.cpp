@@ -41,7 +41,6 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QDateTime>
 #include <QGuiApplication>
@@ -59,7 +58,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <map>
 #include <atomic>
@@ -686,7 +684,7 @@ private:
 Json threadShares(const std::map<std::string, double> &before, double seconds)
 {
     Json out = Json::object();
-    for (const auto &[share, name] : quorvel::bench::busiestThreads(before, seconds))
+    for (const auto &[share, name] : busiestThreads(before, seconds))
         out[name] = std::round(share * 1000.0) / 1000.0;
     return out;
 }
@@ -721,7 +719,7 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
             sender->onSignal(message["data"]);
         } else if (type == "measure") {
             cpuAt = cpuSeconds();
-            threadsAt = quorvel::bench::threadCpuSeconds();
+            threadsAt = threadCpuSeconds();
             wallAt = nowMs();
         } else if (type == "measured") {
             const double seconds = double(nowMs() - wallAt) / 1000.0;

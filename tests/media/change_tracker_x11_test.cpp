@@ -196,5 +196,5 @@ TEST(ChangeTrackerX11, ChangedFrameIsNeverDroppedFromARealScreen)
     EXPECT_GT(actions, 20);
     EXPECT_GT(drops, 5);  // the still stretches were dropped
     EXPECT_GT(passes, 5); // and the changes came through
-    EXPECT_LT(filter->framesCompared(), filter->framesSeen()); // some without reading their bytes
+    EXPECT_LT(filter->framesRead(), filter->framesSeen()); // some without reading their bytes
 }

@@ -163,10 +163,10 @@ TEST(UnchangedFrameFilter, ChangeHintSparesTheComparisonNeverAChange)
         UnchangedFrameFilter filter;
         filter.setChangeHint(std::make_unique<ScriptedHint>(&answers));
         for (std::size_t i = 0; i < c.frames.size(); ++i) {
-            const std::uint64_t read = filter.framesCompared();
+            const std::uint64_t readBefore = filter.framesRead();
             GstBuffer *buffer = frameOf(c.frames[i].content, int(i));
             EXPECT_EQ(filter.onBuffer(buffer), c.frames[i].dropped) << c.name << ", frame " << i;
-            EXPECT_EQ(filter.framesCompared() > read, c.frames[i].read) << c.name << ", frame " << i;
+            EXPECT_EQ(filter.framesRead() > readBefore, c.frames[i].read) << c.name << ", frame " << i;
             gst_buffer_unref(buffer);
         }
         filter.stop();
@@ -229,7 +229,7 @@ TEST(UnchangedFrameFilter, ChangedFrameAlwaysPassesWithAnExactHint)
     filter.stop();
     EXPECT_GT(drops, 5000);        // the still stretches were dropped
     EXPECT_GT(changedFrames, 3000); // and there were plenty of changes
-    EXPECT_LT(filter.framesCompared(), filter.framesSeen() * 3 / 4); // most drops without reading
+    EXPECT_LT(filter.framesRead(), filter.framesSeen() * 3 / 4); // most drops without reading
 }
 
 TEST(UnchangedFrameFilter, DropsUnchangedFramesButOneASecond)

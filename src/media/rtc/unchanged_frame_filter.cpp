@@ -98,7 +98,7 @@ bool UnchangedFrameFilter::onBuffer(GstBuffer *buffer)
     if (m_last && vouched && m_last->size == gst_buffer_get_size(buffer)) {
         same = true;
     } else {
-        ++m_compared;
+        ++m_read;
         fingerprint = fingerprintOf(buffer);
         same = m_last && fingerprint && *fingerprint == *m_last;
     }

@@ -79,7 +79,7 @@ public:
     // thread.
     std::uint64_t framesSeen() const { return m_seen.load(); }
     std::uint64_t framesPassed() const { return m_passed.load(); }
-    std::uint64_t framesCompared() const { return m_compared.load(); }
+    std::uint64_t framesRead() const { return m_read.load(); }
 
     // Installs the capture's change hint (called once per frame from then
     // on, on the streaming thread); before the frames flow.
@@ -92,7 +92,7 @@ public:
 
 private:
     std::atomic<bool> m_passNext{true};
-    std::atomic<std::uint64_t> m_seen{0}, m_passed{0}, m_compared{0};
+    std::atomic<std::uint64_t> m_seen{0}, m_passed{0}, m_read{0};
     std::optional<GstClockTime> m_lastPassedTime;
     std::mutex m_lock; // guards the four below
     std::optional<FrameFingerprint> m_last;

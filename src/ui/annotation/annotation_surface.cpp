@@ -80,22 +80,22 @@ void AnnotationSurface::paint(QPainter *painter)
 void AnnotationSurface::geometryChange(const QRectF &newGeometry, const QRectF &oldGeometry)
 {
     QQuickPaintedItem::geometryChange(newGeometry, oldGeometry);
-    if (newGeometry.size() != oldGeometry.size()) {
-        const qreal dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
-        m_painter.setSize(newGeometry.size().toSize(), dpr);
-        syncLayer();
-        update();
-    }
+    if (newGeometry.size() != oldGeometry.size())
+        fitLayer();
 }
 
 void AnnotationSurface::itemChange(ItemChange change, const ItemChangeData &value)
 {
     QQuickPaintedItem::itemChange(change, value);
-    if ((change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) && window()) {
-        m_painter.setSize(size().toSize(), window()->effectiveDevicePixelRatio());
-        syncLayer();
-        update();
-    }
+    if ((change == ItemDevicePixelRatioHasChanged || change == ItemSceneChange) && window())
+        fitLayer();
+}
+
+void AnnotationSurface::fitLayer()
+{
+    m_painter.setSize(size().toSize(), window() ? window()->effectiveDevicePixelRatio() : 1.0);
+    syncLayer();
+    update();
 }
 
 void AnnotationSurface::setDragging(bool dragging)

@@ -72,6 +72,8 @@ private:
     void pointerMove(const QPointF &position);
     void pointerUp();
     void syncLayer();
+    // Sizes the layer to the item at the window's pixel ratio and repaints it.
+    void fitLayer();
     void setDragging(bool dragging);
 
     StrokeList m_strokes;
