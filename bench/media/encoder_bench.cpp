@@ -8,12 +8,14 @@
 //   Encode1080p     150 frames as fast as the encoder takes them: the
 //                   encoder's headroom in frames a second
 
+#include "media/rtc/encoder_settings.h"
 #include "media/stats/encoder_probe.h"
 
 #include <benchmark/benchmark.h>
 #include <gst/gst.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 using namespace quorvel;
@@ -21,11 +23,10 @@ using namespace quorvel;
 namespace
 {
 
-// The session's encoder for frames of 1920x1080 and less.
-const char kEncoder[] =
-    "x264enc name=encoder tune=zerolatency speed-preset=superfast bframes=0 threads=4 "
-    "key-int-max=120 vbv-buf-capacity=300 option-string=scenecut=0 bitrate=6000 "
-    "! rtph264pay name=payloader mtu=1200 config-interval=-1 ! fakesink sync=false";
+// The session's encoder and payloader; their settings for 1920x1080 are set
+// from encoder_settings.h once the pipeline is made.
+const std::string kEncoder = std::string("x264enc name=encoder bitrate=6000 ! ") + kH264ProfileCaps +
+                             " ! rtph264pay name=payloader ! fakesink sync=false";
 
 struct Run {
     GstElement *pipeline = nullptr;
@@ -44,6 +45,8 @@ struct Run {
         }
         encoder = gst_bin_get_by_name(GST_BIN(pipeline), "encoder");
         payloader = gst_bin_get_by_name(GST_BIN(pipeline), "payloader");
+        applyX264Settings(encoder, x264SettingsFor(QSize(1920, 1080)));
+        applyH264PayloaderSettings(payloader);
         probe = EncoderProbe::install(encoder, payloader);
     }
 

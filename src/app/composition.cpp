@@ -48,6 +48,7 @@
 #include "ui/pages/settings/settings_actions.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -66,6 +67,9 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     m_audio = services.createAudioOutputSwitcher(this);
     m_sender = services.createRtcSender(this);
     m_sender->setEventTracker(&m_parts.tracker);
+    // A child made after the sender, so it goes after the sender's last hang-up.
+    m_rtcLog = new RtcLogWriter([] { return QDateTime::currentMSecsSinceEpoch(); }, this);
+    m_sender->setRtcLogWriter(m_rtcLog);
     // Touchback: the platform's injector, on the screens the capture lists.
     m_sender->setInputInjector(createInputInjector());
     m_sender->setScreenGeometry([](int index) { return screenGeometry(index); });
@@ -171,10 +175,11 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
         const BitrateRange &range = profile->presets.first().parameters;
         return DebugProfileInfo{profile->name, range.minBitrateKbps, range.maxBitrateKbps};
     };
-    debug.configureRtcLog = [](const QString &folder, bool stats, bool events) {
-        RtcLogWriter::instance().configure(folder, stats, events);
+    RtcLogWriter *rtcLog = m_rtcLog;
+    debug.configureRtcLog = [rtcLog](const QString &folder, bool stats, bool events) {
+        rtcLog->configure(folder, stats, events);
     };
-    debug.resetRtcLog = [] { RtcLogWriter::instance().reset(); };
+    debug.resetRtcLog = [rtcLog] { rtcLog->reset(); };
     debug.shareLogFile = [] { return shareLogFile(); };
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
 }
@@ -196,7 +201,6 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "EulaPreference", &m_parts.eula);
     provideQmlSingleton(engine, "TextScaleProvider", &TextScaleProvider::instance());
     provideQmlSingleton(engine, "AppLinkSource", &AppLinkSource::instance());
-    provideQmlSingleton(engine, "RtcLogWriter", &RtcLogWriter::instance());
     provideQmlSingleton(engine, "Media", m_media.get());
     provideQmlSingleton(engine, "ViewStateNotifier", m_views.get());
     provideQmlSingleton(engine, "SharingTime", m_sharingTime.get());

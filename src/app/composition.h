@@ -41,6 +41,7 @@ class DebugSwitchPageState;
 class PresentController;
 class RemoteScreens;
 class RequestTracing;
+class RtcLogWriter;
 class RtcSender;
 class ScreenExtensionFlow;
 class SubWindowHost;
@@ -82,6 +83,7 @@ public:
 
     AudioOutputSwitcher *audioOutputSwitcher() const { return m_audio; }
     RtcSender *rtcSender() const { return m_sender; }
+    RtcLogWriter &rtcLogWriter() const { return *m_rtcLog; }
     MediaFacade &media() const { return *m_media; }
     ViewStateNotifier &views() const { return *m_views; }
     SharingTime &sharingTime() const { return *m_sharingTime; }
@@ -101,6 +103,7 @@ private:
     Parts m_parts;
     AudioOutputSwitcher *m_audio = nullptr;
     RtcSender *m_sender = nullptr;
+    RtcLogWriter *m_rtcLog = nullptr;
     std::unique_ptr<DesktopSourceModel> m_sources;
     std::shared_ptr<RemoteScreens> m_remoteScreens;
     std::unique_ptr<DisplayModeSwitcher> m_displaySwitcher;

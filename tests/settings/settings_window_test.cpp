@@ -335,7 +335,7 @@ TEST_F(SettingsWindow, FiveTapsInARowOpenTheDebugPageAndItsSwitchesAct)
     clickSwitch("rtcEventLogSwitch");
     ASSERT_TRUE(test::waitFor([&] { return state.statsLog() && state.eventLog(); }));
     EXPECT_EQ(waitShown(QStringLiteral("logFolderText"))->property("text").toString(), logs.path());
-    RtcLogWriter &writer = RtcLogWriter::instance();
+    RtcLogWriter &writer = composition().rtcLogWriter();
     EXPECT_EQ(writer.directory(), logs.path());
     ASSERT_TRUE(writer.startEventLog(true));
     writer.logEvent(QStringLiteral("test"));

@@ -13,6 +13,7 @@
 #include "stats_test_support.h"
 #include "test_support.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -113,8 +114,10 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(logFolder.isValid());
-        RtcLogWriter::instance().configure(logFolder.path(), true, true);
-        EventTracker::instance().setTelemetryClient(telemetry);
+        logWriter.configure(logFolder.path(), true, true);
+        tracker.setTelemetryClient(telemetry);
+        sender.setRtcLogWriter(&logWriter);
+        sender.setEventTracker(&tracker);
 
         sender.setIceLocalAddresses({QStringLiteral("127.0.0.1")});
         sender.setIceServers(QList<RtcIceServer>{
@@ -133,8 +136,8 @@ protected:
     {
         sender.close();
         answerer->stop();
-        RtcLogWriter::instance().reset();
-        EventTracker::instance().setTelemetryClient(nullptr);
+        logWriter.reset();
+        tracker.setTelemetryClient(nullptr);
     }
 
     RtcSessionCallbacks callbacks()
@@ -167,6 +170,8 @@ protected:
 
     QTemporaryDir logFolder;
     std::shared_ptr<test::KeptTelemetry> telemetry = std::make_shared<test::KeptTelemetry>();
+    RtcLogWriter logWriter{[] { return QDateTime::currentMSecsSinceEpoch(); }};
+    EventTracker tracker{std::make_shared<StandInAnalyticsClient>()};
     RtcSender sender;
     std::unique_ptr<MediaAnswerer> answerer;
     EncoderProfiles profiles;

@@ -3,10 +3,8 @@
 #include "base/logging.h"
 #include "media/remote_screen/remote_video_branch.h"
 #include "media/remote_screen/remote_video_sink.h"
+#include "media/rtc/engine_bridge.h"
 #include "media/rtc/rtc_types.h"
-
-#include <QCoreApplication>
-#include <QPointer>
 
 #include <gst/gst.h>
 
@@ -14,49 +12,42 @@
 
 namespace quorvel {
 
-struct MulticastRemoteScreen::Engine {
-    QPointer<MulticastRemoteScreen> owner;
-    std::atomic<bool> stopped{false};
+struct MulticastRemoteScreen::Engine : EngineBridge<MulticastRemoteScreen> {
+    explicit Engine(MulticastRemoteScreen *owner) : EngineBridge(owner, owner) {}
+
     std::atomic<bool> firstFrame{false};
     GstElement *pipeline = nullptr;
     GstCaps *keyCaps = nullptr; // what srtpdec asks for by "request-key"
 
     using Ptr = std::shared_ptr<Engine>;
-    static void freeClosure(gpointer data, GClosure *) { delete static_cast<Ptr *>(data); }
 
     static GstCaps *onRequestKey(GstElement *, guint, gpointer data)
     {
-        const Ptr &engine = *static_cast<Ptr *>(data);
+        const Ptr &engine = heldShared<Engine>(data);
         return engine->keyCaps ? gst_caps_copy(engine->keyCaps) : nullptr;
     }
 
     static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data)
     {
-        if (GST_MESSAGE_TYPE(message) != GST_MESSAGE_ERROR)
-            return GST_BUS_DROP;
-        const Ptr engine = *static_cast<Ptr *>(data);
-        GError *error = nullptr;
-        gst_message_parse_error(message, &error, nullptr);
-        const QString text = QString::fromUtf8(error ? error->message : "unknown");
-        g_clear_error(&error);
-        if (!engine->stopped) {
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [engine, text] {
-                    if (engine->stopped || !engine->owner)
-                        return;
-                    appLogger().warning(QStringLiteral("Remote screen: multicast pipeline error: ") + text);
-                    if (engine->owner->m_callbacks.onError)
-                        engine->owner->m_callbacks.onError(QStringLiteral("the multicast pipeline failed"));
-                },
-                Qt::QueuedConnection);
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError *error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            const QString text = QString::fromUtf8(error ? error->message : "unknown");
+            g_clear_error(&error);
+            heldShared<Engine>(data)->post([text](MulticastRemoteScreen *owner) {
+                appLogger().warning(QStringLiteral("Remote screen: multicast pipeline error: ") + text);
+                if (owner->m_callbacks.onError)
+                    owner->m_callbacks.onError(QStringLiteral("the multicast pipeline failed"));
+            });
         }
+        // A sync handler that drops a message owns it.
+        gst_message_unref(message);
         return GST_BUS_DROP;
     }
 
     void release()
     {
-        stopped = true;
+        close();
         if (pipeline) {
             gst_element_set_state(pipeline, GST_STATE_NULL);
             gst_object_unref(pipeline);
@@ -73,9 +64,8 @@ MulticastRemoteScreen::MulticastRemoteScreen(MulticastSpec spec, RemoteVideoSink
                                              std::shared_ptr<KeepAwakeHook> keepAwake,
                                              RemoteScreenCallbacks callbacks, QObject *parent)
     : QObject(parent), m_spec(std::move(spec)), m_sink(sink), m_keepAwake(std::move(keepAwake)),
-      m_callbacks(std::move(callbacks)), m_engine(std::make_shared<Engine>())
+      m_callbacks(std::move(callbacks)), m_engine(std::make_shared<Engine>(this))
 {
-    m_engine->owner = this;
     if (m_sink) {
         QObject::connect(m_sink, &RemoteVideoSink::videoSizeChanged, this, [this](QSize size) {
             if (m_closed || size.isEmpty())
@@ -103,22 +93,16 @@ bool MulticastRemoteScreen::start()
     std::weak_ptr<Engine> weak = m_engine;
     GstElement *branch = makeRemoteVideoBranch("H264", m_sink, [weak] {
         const Engine::Ptr engine = weak.lock();
-        if (!engine || engine->firstFrame.exchange(true) || engine->stopped)
+        if (!engine || engine->firstFrame.exchange(true))
             return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [engine] {
-                if (engine->stopped || !engine->owner)
-                    return;
-                MulticastRemoteScreen *owner = engine->owner;
-                if (!owner->m_displaying && owner->m_keepAwake) {
-                    owner->m_displaying = true;
-                    owner->m_keepAwake->rtcRemoteScreenDisplaying();
-                }
-                if (owner->m_callbacks.onChanged)
-                    owner->m_callbacks.onChanged();
-            },
-            Qt::QueuedConnection);
+        engine->post([](MulticastRemoteScreen *owner) {
+            if (!owner->m_displaying && owner->m_keepAwake) {
+                owner->m_displaying = true;
+                owner->m_keepAwake->rtcRemoteScreenDisplaying();
+            }
+            if (owner->m_callbacks.onChanged)
+                owner->m_callbacks.onChanged();
+        });
     });
     if (!e.pipeline || !source || !decrypt || !branch) {
         appLogger().severe(QStringLiteral("Remote screen: multicast"), QStringLiteral("a GStreamer element is missing"));
@@ -141,8 +125,7 @@ bool MulticastRemoteScreen::start()
     gst_buffer_unref(key);
     g_object_set(source, "address", m_spec.ip.toUtf8().constData(), "port", m_spec.videoPort, "auto-multicast", TRUE,
                  "caps", e.keyCaps, nullptr);
-    g_signal_connect_data(decrypt, "request-key", G_CALLBACK(Engine::onRequestKey), new Engine::Ptr(m_engine),
-                          Engine::freeClosure, GConnectFlags(0));
+    connectHolding(decrypt, "request-key", G_CALLBACK(Engine::onRequestKey), m_engine);
     gst_bin_add_many(GST_BIN(e.pipeline), source, decrypt, branch, nullptr);
     GstPad *decryptSrc = gst_element_get_static_pad(decrypt, "rtp_src");
     GstPad *branchSink = gst_element_get_static_pad(branch, "sink");
@@ -158,8 +141,7 @@ bool MulticastRemoteScreen::start()
         return false;
     }
     GstBus *bus = gst_element_get_bus(e.pipeline);
-    gst_bus_set_sync_handler(bus, Engine::onBusMessage, new Engine::Ptr(m_engine),
-                             [](gpointer data) { delete static_cast<Engine::Ptr *>(data); });
+    gst_bus_set_sync_handler(bus, Engine::onBusMessage, holdShared(m_engine), freeHeldShared<Engine>);
     gst_object_unref(bus);
     if (gst_element_set_state(e.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         appLogger().warning(QStringLiteral("Remote screen: the multicast pipeline cannot start"));

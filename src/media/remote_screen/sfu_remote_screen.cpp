@@ -6,9 +6,10 @@
 #include "media/remote_screen/remote_video_sink.h"
 #include "media/remote_screen/websocket_sfu_signal.h"
 #include "media/rtc/peer_connection_config.h"
+#include "media/rtc/engine_bridge.h"
 #include "media/rtc/rtc_types.h"
+#include "media/rtc/webrtc_helpers.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QUuid>
 
@@ -17,55 +18,15 @@
 #include <gst/webrtc/webrtc.h>
 #include <nice/agent.h>
 
-#include <atomic>
 #include <utility>
 #include <mutex>
 #include <vector>
 
 namespace quorvel {
 
-namespace {
+struct SfuRemoteScreen::Engine : EngineBridge<SfuRemoteScreen> {
+    explicit Engine(SfuRemoteScreen *owner) : EngineBridge(owner, owner) {}
 
-PeerConnectionState stateOf(GstWebRTCPeerConnectionState state)
-{
-    switch (state) {
-    case GST_WEBRTC_PEER_CONNECTION_STATE_NEW:
-        return PeerConnectionState::New;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTING:
-        return PeerConnectionState::Connecting;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CONNECTED:
-        return PeerConnectionState::Connected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_DISCONNECTED:
-        return PeerConnectionState::Disconnected;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_FAILED:
-        return PeerConnectionState::Failed;
-    case GST_WEBRTC_PEER_CONNECTION_STATE_CLOSED:
-        return PeerConnectionState::Closed;
-    }
-    return PeerConnectionState::New;
-}
-
-QString sdpText(GstWebRTCSessionDescription *description)
-{
-    gchar *text = gst_sdp_message_as_text(description->sdp);
-    QString result = QString::fromUtf8(text);
-    g_free(text);
-    return result;
-}
-
-GstWebRTCSessionDescription *descriptionOf(const SfuDescription &description, GstWebRTCSDPType type)
-{
-    GstSDPMessage *message = nullptr;
-    if (gst_sdp_message_new_from_text(description.sdp.toUtf8().constData(), &message) != GST_SDP_OK || !message)
-        return nullptr;
-    return gst_webrtc_session_description_new(type, message);
-}
-
-} // namespace
-
-struct SfuRemoteScreen::Engine {
-    QPointer<SfuRemoteScreen> owner;
-    std::atomic<bool> stopped{false};
     GstElement *pipeline = nullptr;
     GstElement *publisher = nullptr;
     GstElement *subscriber = nullptr;
@@ -80,28 +41,7 @@ struct SfuRemoteScreen::Engine {
     std::vector<std::pair<int, QString>> pending[2];
 
     using Ptr = std::shared_ptr<Engine>;
-    static Ptr &of(gpointer data) { return *static_cast<Ptr *>(data); }
-    static void freeClosure(gpointer data, GClosure *) { delete static_cast<Ptr *>(data); }
-    static void freeNotify(gpointer data) { delete static_cast<Ptr *>(data); }
-
-    template <typename F>
-    static void post(const Ptr &engine, F &&work)
-    {
-        if (engine->stopped)
-            return;
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [engine, work = std::forward<F>(work)]() mutable {
-                if (!engine->stopped && engine->owner)
-                    work(engine->owner.data());
-            },
-            Qt::QueuedConnection);
-    }
-
-    static void connect(const Ptr &self, gpointer instance, const char *signal, GCallback callback)
-    {
-        g_signal_connect_data(instance, signal, callback, new Ptr(self), freeClosure, GConnectFlags(0));
-    }
+    static const Ptr &of(gpointer data) { return heldShared<Engine>(data); }
 
     void hold(GstWebRTCDataChannel *channel)
     {
@@ -113,7 +53,7 @@ struct SfuRemoteScreen::Engine {
     bool sendOnTouchChannel(const QByteArray &bytes)
     {
         std::lock_guard<std::mutex> lock(channelsLock);
-        if (stopped || !touch)
+        if (closed() || !touch)
             return false;
         GstWebRTCDataChannelState state;
         g_object_get(touch, "ready-state", &state, nullptr);
@@ -129,7 +69,7 @@ struct SfuRemoteScreen::Engine {
     {
         const Ptr &engine = of(data);
         const int target = webrtc == engine->publisher ? 0 : 1;
-        post(engine, [target, mline, text = QString::fromUtf8(candidate)](SfuRemoteScreen *owner) {
+        engine->post([target, mline, text = QString::fromUtf8(candidate)](SfuRemoteScreen *owner) {
             owner->onLocalCandidate(target, int(mline), text);
         });
     }
@@ -138,8 +78,8 @@ struct SfuRemoteScreen::Engine {
     {
         GstWebRTCPeerConnectionState state;
         g_object_get(webrtc, "connection-state", &state, nullptr);
-        const PeerConnectionState value = stateOf(state);
-        post(of(data), [value](SfuRemoteScreen *owner) {
+        const PeerConnectionState value = peerConnectionStateOf(state);
+        of(data)->post([value](SfuRemoteScreen *owner) {
             owner->onConnectionState(peerConnectionStateName(value), value == PeerConnectionState::Failed,
                                      value == PeerConnectionState::Connected);
         });
@@ -150,7 +90,7 @@ struct SfuRemoteScreen::Engine {
         GstWebRTCDataChannelState state;
         gchar *label = nullptr;
         g_object_get(object, "ready-state", &state, "label", &label, nullptr);
-        post(of(data), [label = QString::fromUtf8(label), name = dataChannelStateName(int(state))](SfuRemoteScreen *owner) {
+        of(data)->post([label = QString::fromUtf8(label), name = dataChannelStateName(int(state))](SfuRemoteScreen *owner) {
             owner->onDataChannelState(label, name);
         });
         g_free(label);
@@ -160,14 +100,14 @@ struct SfuRemoteScreen::Engine {
     {
         const Ptr &engine = of(data);
         engine->hold(channel);
-        connect(engine, channel, "notify::ready-state", G_CALLBACK(onChannelState));
+        connectHolding(channel, "notify::ready-state", G_CALLBACK(onChannelState), engine);
         gchar *label = nullptr;
         g_object_get(channel, "label", &label, nullptr);
         if (label && engine->touchLabel == label) {
             std::lock_guard<std::mutex> lock(engine->channelsLock);
             engine->touch = channel;
         }
-        post(engine, [label = QString::fromUtf8(label)](SfuRemoteScreen *owner) { owner->onDataChannel(label); });
+        engine->post([label = QString::fromUtf8(label)](SfuRemoteScreen *owner) { owner->onDataChannel(label); });
         g_free(label);
         GstWebRTCDataChannelState state;
         g_object_get(channel, "ready-state", &state, nullptr);
@@ -192,7 +132,7 @@ struct SfuRemoteScreen::Engine {
         GstElement *branch = video ? makeRemoteVideoBranch(encoding, engine->sink, [weak] {
             const Ptr engine = weak.lock();
             if (engine && !engine->firstFrame.exchange(true))
-                post(engine, [](SfuRemoteScreen *owner) { owner->onTrack(QStringLiteral("video")); });
+                engine->post([](SfuRemoteScreen *owner) { owner->onTrack(QStringLiteral("video")); });
         })
                                    : nullptr;
         if (!branch)
@@ -207,7 +147,7 @@ struct SfuRemoteScreen::Engine {
         gst_element_sync_state_with_parent(branch);
         gst_object_unref(pipeline);
         if (!video)
-            post(engine, [kind](SfuRemoteScreen *) {
+            engine->post([kind](SfuRemoteScreen *) {
                 appLogger().info(QStringLiteral("Remote screen: Track added ") + kind);
             });
     }
@@ -215,54 +155,50 @@ struct SfuRemoteScreen::Engine {
     static void onOfferCreated(GstPromise *promise, gpointer data)
     {
         const Ptr &engine = of(data);
-        const GstStructure *reply = gst_promise_get_reply(promise);
-        GstWebRTCSessionDescription *offer = nullptr;
-        if (reply)
-            gst_structure_get(reply, "offer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &offer, nullptr);
+        QString error;
+        GstWebRTCSessionDescription *offer = promisedDescription(promise, "offer", &error);
         gst_promise_unref(promise);
         if (!offer) {
-            post(engine, [](SfuRemoteScreen *owner) { owner->reportError(QStringLiteral("no offer was created")); });
+            engine->post([](SfuRemoteScreen *owner) { owner->reportError(QStringLiteral("no offer was created")); });
             return;
         }
-        if (engine->stopped) {
+        if (engine->closed()) {
             gst_webrtc_session_description_free(offer);
             return;
         }
         g_signal_emit_by_name(engine->publisher, "set-local-description", offer, nullptr);
         const SfuDescription description{sdpText(offer), QStringLiteral("offer")};
         gst_webrtc_session_description_free(offer);
-        post(engine, [description](SfuRemoteScreen *owner) { owner->onPublisherOffer(description); });
+        engine->post([description](SfuRemoteScreen *owner) { owner->onPublisherOffer(description); });
     }
 
     static void onAnswerCreated(GstPromise *promise, gpointer data)
     {
         const Ptr &engine = of(data);
-        const GstStructure *reply = gst_promise_get_reply(promise);
-        GstWebRTCSessionDescription *answer = nullptr;
-        if (reply)
-            gst_structure_get(reply, "answer", GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &answer, nullptr);
+        QString error;
+        GstWebRTCSessionDescription *answer = promisedDescription(promise, "answer", &error);
         gst_promise_unref(promise);
         if (!answer) {
-            post(engine, [](SfuRemoteScreen *owner) { owner->reportError(QStringLiteral("no answer was created")); });
+            engine->post([](SfuRemoteScreen *owner) { owner->reportError(QStringLiteral("no answer was created")); });
             return;
         }
-        if (engine->stopped) {
+        if (engine->closed()) {
             gst_webrtc_session_description_free(answer);
             return;
         }
         g_signal_emit_by_name(engine->subscriber, "set-local-description", answer, nullptr);
         const SfuDescription description{sdpText(answer), QStringLiteral("answer")};
         gst_webrtc_session_description_free(answer);
-        post(engine, [description](SfuRemoteScreen *owner) { owner->onSubscriberAnswer(description); });
+        engine->post([description](SfuRemoteScreen *owner) { owner->onSubscriberAnswer(description); });
     }
 
     static void onSubscriberRemoteSet(GstPromise *promise, gpointer data)
     {
         gst_promise_unref(promise);
         const Ptr &engine = of(data);
-        if (engine->stopped)
+        if (engine->closed())
             return;
-        GstPromise *next = gst_promise_new_with_change_func(onAnswerCreated, new Ptr(engine), freeNotify);
+        GstPromise *next = promiseHolding(onAnswerCreated, engine);
         g_signal_emit_by_name(engine->subscriber, "create-answer", nullptr, next);
     }
 
@@ -299,13 +235,13 @@ struct SfuRemoteScreen::Engine {
         }
         if (ice)
             g_object_unref(ice);
-        connect(self, webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate));
+        connectHolding(webrtc, "on-ice-candidate", G_CALLBACK(onIceCandidate), self);
         return webrtc;
     }
 
     void release()
     {
-        stopped = true;
+        close();
         if (pipeline)
             gst_element_set_state(pipeline, GST_STATE_NULL);
         {
@@ -323,9 +259,8 @@ struct SfuRemoteScreen::Engine {
 
 SfuRemoteScreen::SfuRemoteScreen(Options options, RemoteScreenCallbacks callbacks, QObject *parent)
     : QObject(parent), m_options(std::move(options)), m_callbacks(std::move(callbacks)),
-      m_engine(std::make_shared<Engine>())
+      m_engine(std::make_shared<Engine>(this))
 {
-    m_engine->owner = this;
     m_engine->sink = m_options.sink;
     m_engine->touchLabel = m_options.room.sessionId.toUtf8();
     std::weak_ptr<Engine> weak = m_engine;
@@ -358,9 +293,9 @@ bool SfuRemoteScreen::connect()
                          .arg(m_options.iceGatheringContinually ? QStringLiteral("gather_continually")
                                                                 : QStringLiteral("gather_once"))
                          .arg(m_options.room.iceServers.size()));
-    Engine::connect(m_engine, e.subscriber, "notify::connection-state", G_CALLBACK(Engine::onConnectionState));
-    Engine::connect(m_engine, e.subscriber, "on-data-channel", G_CALLBACK(Engine::onDataChannel));
-    Engine::connect(m_engine, e.subscriber, "pad-added", G_CALLBACK(Engine::onPadAdded));
+    connectHolding(e.subscriber, "notify::connection-state", G_CALLBACK(Engine::onConnectionState), m_engine);
+    connectHolding(e.subscriber, "on-data-channel", G_CALLBACK(Engine::onDataChannel), m_engine);
+    connectHolding(e.subscriber, "pad-added", G_CALLBACK(Engine::onPadAdded), m_engine);
     if (gst_element_set_state(e.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         appLogger().severe(QStringLiteral("Remote screen: Create client"), QStringLiteral("the pipeline cannot start"));
         e.release();
@@ -374,7 +309,7 @@ bool SfuRemoteScreen::connect()
             continue;
         e.hold(channel);
         if (label == m_options.room.sessionId) {
-            Engine::connect(m_engine, channel, "notify::ready-state", G_CALLBACK(Engine::onChannelState));
+            connectHolding(channel, "notify::ready-state", G_CALLBACK(Engine::onChannelState), m_engine);
             std::lock_guard<std::mutex> lock(e.channelsLock);
             if (!e.touch)
                 e.touch = channel;
@@ -413,9 +348,8 @@ void SfuRemoteScreen::onSignalReady()
 {
     if (m_closed)
         return;
-    GstPromise *promise =
-        gst_promise_new_with_change_func(Engine::onOfferCreated, new Engine::Ptr(m_engine), Engine::freeNotify);
-    g_signal_emit_by_name(m_engine->publisher, "create-offer", nullptr, promise);
+    g_signal_emit_by_name(m_engine->publisher, "create-offer", nullptr,
+                          promiseHolding(Engine::onOfferCreated, m_engine));
 }
 
 void SfuRemoteScreen::onPublisherOffer(const SfuDescription &offer)
@@ -431,7 +365,7 @@ void SfuRemoteScreen::onJoinReply(const SfuDescription &answer)
 {
     if (m_closed)
         return;
-    GstWebRTCSessionDescription *description = descriptionOf(answer, GST_WEBRTC_SDP_TYPE_ANSWER);
+    GstWebRTCSessionDescription *description = sessionDescriptionFromText(answer.sdp, GST_WEBRTC_SDP_TYPE_ANSWER);
     if (!description) {
         reportError(QStringLiteral("the join reply holds no usable answer"));
         return;
@@ -447,14 +381,13 @@ void SfuRemoteScreen::onSubscriberOffer(const SfuDescription &offer)
 {
     if (m_closed)
         return;
-    GstWebRTCSessionDescription *description = descriptionOf(offer, GST_WEBRTC_SDP_TYPE_OFFER);
+    GstWebRTCSessionDescription *description = sessionDescriptionFromText(offer.sdp, GST_WEBRTC_SDP_TYPE_OFFER);
     if (!description) {
         appLogger().warning(QStringLiteral("Remote screen: the SFU's offer is not SDP"));
         return;
     }
-    GstPromise *promise = gst_promise_new_with_change_func(Engine::onSubscriberRemoteSet, new Engine::Ptr(m_engine),
-                                                           Engine::freeNotify);
-    g_signal_emit_by_name(m_engine->subscriber, "set-remote-description", description, promise);
+    g_signal_emit_by_name(m_engine->subscriber, "set-remote-description", description,
+                          promiseHolding(Engine::onSubscriberRemoteSet, m_engine));
     gst_webrtc_session_description_free(description);
     m_engine->remoteSet[1] = true;
     for (const auto &[mline, candidate] : std::exchange(m_engine->pending[1], {}))

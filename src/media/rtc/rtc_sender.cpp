@@ -1,6 +1,5 @@
 #include "media/rtc/rtc_sender.h"
 
-#include "base/event_tracking.h"
 #include "base/logging.h"
 #include "media/capture/capture_source.h"
 
@@ -33,6 +32,7 @@ bool RtcSender::createSession(bool shareAudio, bool useScreenExtension, const En
     options.keepAwake = m_keepAwake;
     options.restoreAudioOutput = std::move(restoreAudioOutput);
     options.tracker = m_tracker;
+    options.logWriter = m_logWriter;
     options.inputInjector = m_inputInjector;
     options.screenGeometry = m_screenGeometry;
     options.stopVirtualDisplay = m_stopVirtualDisplay;

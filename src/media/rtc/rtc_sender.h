@@ -18,6 +18,7 @@ namespace quorvel {
 class CaptureSource;
 class EventTracker;
 class InputInjector;
+class RtcLogWriter;
 
 class RtcSender : public QObject
 {
@@ -43,8 +44,10 @@ public:
     // Stops the virtual display at every session's hang-up.
     void setStopVirtualDisplay(std::function<void()> stop) { m_stopVirtualDisplay = std::move(stop); }
     void setIceGatheringContinually(bool on) { m_iceGatheringContinually = on; }
-    // Where the sessions' diagnostic events go.
+    // Where the sessions' diagnostic events and their RTC logs go (none:
+    // nowhere).
     void setEventTracker(EventTracker *tracker) { m_tracker = tracker; }
+    void setRtcLogWriter(RtcLogWriter *logWriter) { m_logWriter = logWriter; }
     // Where the receiver's touches go (none: they are dropped), and the
     // shared screen's desktop rectangle by monitor index.
     void setInputInjector(std::shared_ptr<InputInjector> injector) { m_inputInjector = std::move(injector); }
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<KeepAwakeHook> m_keepAwake;
     bool m_iceGatheringContinually = true;
     EventTracker *m_tracker = nullptr;
+    RtcLogWriter *m_logWriter = nullptr;
     std::shared_ptr<InputInjector> m_inputInjector;
     std::function<std::optional<QRect>(int)> m_screenGeometry;
     std::function<void()> m_stopVirtualDisplay;

@@ -1,70 +1,166 @@
-// The public session: its start (the peer connection, the media, the data
-// channels, then the offer once the engine asks for it), the receiver's
-// requests and the pause, and the hang-up. The rest of the session lives in
-// the files rtc_session_private.h lists.
-#include "media/rtc/rtc_session_private.h"
+// The public session over its parts, each owning its share of the state:
+//   SessionPipeline      the peer connection and its teardown
+//   SessionMedia         the media branches, caps, bitrate and key frames
+//   SessionSignalling    offer, answer and candidates both ways
+//   SessionDataChannels  "pc-dc" and "pc-dc-control"
+//   SessionTouch         touchback and the pause's rectangles
+//   SessionLiveness      the connection state, derived liveness, reconnect state
+// The parts talk to the session through the narrow event interfaces their
+// headers declare; the session holds the start, the receiver's requests and
+// the hang-up.
+#include "media/rtc/rtc_session.h"
 
-#include "base/event_tracking.h"
 #include "media/capture/capture_errors.h"
 #include "media/capture/capture_source.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/rtc/control_messages.h"
+#include "media/rtc/engine_bridge.h"
+#include "media/rtc/session_data_channels.h"
+#include "media/rtc/session_liveness.h"
+#include "media/rtc/session_media.h"
+#include "media/rtc/session_pipeline.h"
+#include "media/rtc/session_signalling.h"
+#include "media/rtc/session_touch.h"
+#include "media/stats/encoder_probe.h"
 #include "media/stats/rtc_log_writer.h"
+#include "media/stats/session_statistics.h"
+#include "media/stats/stats_source.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
 namespace quorvel {
 
-QString RtcSession::Private::errorText(GError *error)
+struct RtcSession::Private final : SignallingEvents, DataChannelEvents, LivenessEvents {
+    Private(RtcSession *session, RtcSessionOptions sessionOptions, RtcSessionCallbacks sessionCallbacks,
+            ReconnectStateNotifier *reconnectState);
+
+    void start(const std::shared_ptr<CaptureSource> &captureSource, const QList<RtcIceServer> &servers,
+               std::function<void(bool)> result);
+    void finishStart(bool ok);
+    // An error of any element (capture, encoder or transport) ends the
+    // session; one that names a refused permission is logged as a refused
+    // capture.
+    void onPipelineError(const QString &element, const QString &message, const QString &details);
+    void onCaptureError(const QString &message);
+    void failSession();
+    bool isScreenSource() const { return source && source->kind() == CaptureSource::Kind::Screen; }
+    TouchStreamFacts touchStream() const;
+    // Stops and releases the peer connection; when a control message left
+    // just before, the pipeline first plays on (media dropped) until that
+    // message is on its way.
+    void releasePeerConnection();
+
+    // SignallingEvents
+    void sendSignal(const RtcSignal &signal) override;
+    void offerFailed() override { finishStart(false); }
+    void offerSent() override;
+    // DataChannelEvents
+    void controlChannelOpened() override { Q_EMIT q->controlChannelOpened(); }
+    void controlMessage(const ControlMessage &message) override;
+    void touchMessage(const QByteArray &bytes) override { touch.onTouchMessage(bytes); }
+    // LivenessEvents
+    void peerConnectionStateChanged(PeerConnectionState state) override;
+    void transportConnected(bool first) override;
+    void connectionFailed() override { failSession(); }
+
+    RtcSession *q;
+    RtcSessionOptions options;
+    RtcSessionCallbacks callbacks;
+    std::function<void()> sessionFailed;
+    // Capture errors on their way from the capture's thread.
+    std::shared_ptr<EngineBridge<Private>> captureErrors;
+    std::shared_ptr<CaptureSource> source;
+    std::function<void(bool)> startResult;
+    bool hungUp = false;
+    SessionStatistics statistics;
+    SessionPipeline pipeline;
+    SessionMedia media;
+    SessionSignalling signalling;
+    SessionDataChannels channels;
+    SessionTouch touch;
+    SessionLiveness liveness;
+};
+
+namespace {
+
+SessionTouch::Parts touchParts(const RtcSessionOptions &options, std::function<TouchStreamFacts()> stream,
+                               std::function<void(bool, bool)> onTouchCommand)
 {
-    return error ? QString::fromUtf8(error->message) : QString();
+    SessionTouch::Parts parts;
+    parts.injector = options.inputInjector;
+    parts.screenGeometry = options.screenGeometry ? options.screenGeometry
+                                                  : [](int index) { return quorvel::screenGeometry(index); };
+    parts.onTouchCommand = std::move(onTouchCommand);
+    parts.stream = std::move(stream);
+    return parts;
 }
 
-void RtcSession::Private::trackState(const char *event, const QString &state) const
+} // namespace
+
+RtcSession::Private::Private(RtcSession *session, RtcSessionOptions sessionOptions,
+                             RtcSessionCallbacks sessionCallbacks, ReconnectStateNotifier *reconnectState)
+    : q(session), options(std::move(sessionOptions)), callbacks(std::move(sessionCallbacks)),
+      captureErrors(std::make_shared<EngineBridge<Private>>(session, this)),
+      statistics(SessionStatisticsOptions{.logWriter = options.logWriter, .tracker = options.tracker}),
+      pipeline(session,
+               [this](const QString &element, const QString &message, const QString &details) {
+                   onPipelineError(element, message, details);
+               }),
+      media(session, statistics, options.encoderPreset.parameters.maxBitrateKbps),
+      signalling(session, *this, {options.tracker, options.logWriter}),
+      channels(session, *this, {options.tracker, options.logWriter}),
+      touch(touchParts(
+          options, [this] { return touchStream(); },
+          [this](bool resume, bool stop) {
+              if (callbacks.onTouchCommand)
+                  callbacks.onTouchCommand(resume, stop);
+          })),
+      liveness(session, *this, {options.tracker, options.logWriter}, options.liveness, reconnectState)
 {
-    EventTracker &tracker = options.tracker ? *options.tracker : EventTracker::instance();
-    tracker.trackDiagnosticEvent(QString::fromLatin1(event), {{QStringLiteral("target"), state}});
+    if (!options.keepAwake)
+        options.keepAwake = std::make_shared<KeepAwakeHook>();
+    statistics.setEncodedSizeListener([this](int width, int height) { media.onEncodedSize(width, height); });
 }
 
 void RtcSession::Private::start(const std::shared_ptr<CaptureSource> &captureSource,
-                                const QList<RtcIceServer> &servers,
-                                std::function<void(bool)> result)
+                                const QList<RtcIceServer> &servers, std::function<void(bool)> result)
 {
     source = captureSource;
-    isScreenSource = source && source->kind() == CaptureSource::Kind::Screen;
-    iceServers = servers;
     startResult = std::move(result);
-    if (!buildPeerConnection()) {
+    if (!pipeline.build(servers, options.iceLocalAddresses, options.iceGatheringContinually)) {
         finishStart(false);
         return;
     }
-    if (RtcLogWriter::instance().startEventLog(webrtc != nullptr))
-        appLogger().info(QStringLiteral("Start RTC event log: ") + RtcLogWriter::instance().eventLogPath());
-    limits = CaptureLimits{};
+    signalling.attach(pipeline.webrtc());
+    liveness.attach(pipeline.webrtc());
+    if (options.logWriter && options.logWriter->startEventLog(pipeline.webrtc() != nullptr))
+        appLogger().info(QStringLiteral("Start RTC event log: ") + options.logWriter->eventLogPath());
     QString error;
     if (!source) {
         error = QStringLiteral("no source");
     } else {
-        BridgePtr b = bridge;
-        source->setErrorHandler([b](const QString &message) {
-            post(b, [message](Private *d) { d->onCaptureError(message); });
+        std::weak_ptr<EngineBridge<Private>> bridge = captureErrors;
+        source->setErrorHandler([bridge](const QString &message) {
+            if (const auto link = bridge.lock())
+                link->post([message](Private *d) { d->onCaptureError(message); });
         });
     }
-    if (!source || !buildMedia(&error)) {
+    const bool withAudio = options.shareAudio && isScreenSource() && source && source->hasAudio();
+    if (!source || !media.build(pipeline, source, withAudio, &error)) {
         logCaptureError(QStringLiteral("getDisplayMedia"), error);
         q->hangUp();
         finishStart(false);
         return;
     }
-    gst_element_set_state(pipeline, GST_STATE_READY);
-    if (!createDataChannels()) {
+    pipeline.setState(GST_STATE_READY);
+    if (!channels.create(pipeline.webrtc())) {
         appLogger().severe(QStringLiteral("createDataChannel"), QStringLiteral("the engine refused a data channel"));
         q->hangUp();
         finishStart(false);
         return;
     }
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+    if (!pipeline.setState(GST_STATE_PLAYING)) {
         appLogger().severe(QStringLiteral("getDisplayMedia"), QStringLiteral("the media pipeline did not start"));
         q->hangUp();
         finishStart(false);
@@ -77,10 +173,7 @@ void RtcSession::Private::finishStart(bool ok)
         result(ok);
 }
 
-// An error of any element (capture, encoder or transport) ends the session;
-// one that names a refused permission is logged as a refused capture.
-void RtcSession::Private::onPipelineError(const QString &element, const QString &message,
-                                          const QString &details)
+void RtcSession::Private::onPipelineError(const QString &element, const QString &message, const QString &details)
 {
     if (hungUp)
         return;
@@ -103,31 +196,81 @@ void RtcSession::Private::failSession()
         sessionFailed();
 }
 
+TouchStreamFacts RtcSession::Private::touchStream() const
+{
+    TouchStreamFacts facts;
+    facts.isScreenSource = isScreenSource();
+    facts.streamLive = q->published() && !pipeline.mediaDropped() && !hungUp;
+    facts.screenId = source ? source->id().toLongLong() : 0;
+    facts.useScreenExtension = options.useScreenExtension;
+    return facts;
+}
+
+void RtcSession::Private::sendSignal(const RtcSignal &signal)
+{
+    if (callbacks.sendPresentSignal)
+        callbacks.sendPresentSignal(signal);
+}
+
+void RtcSession::Private::offerSent()
+{
+    statistics.setSource(std::make_shared<WebrtcStatsSource>(pipeline.webrtc(),
+                                                             EncoderProbe::install(media.encoder(), media.payloader())));
+    statistics.startStats();
+    if (options.keepAwake)
+        options.keepAwake->rtcPublishing();
+    media.applyPendingQualityChange();
+    finishStart(true);
+}
+
+void RtcSession::Private::controlMessage(const ControlMessage &message)
+{
+    switch (message.kind) {
+    case ControlMessage::Kind::stopPresent:
+        if (callbacks.onStopFromPeer)
+            callbacks.onStopFromPeer();
+        break;
+    case ControlMessage::Kind::changePresentQuality:
+        q->onQualityChangeRequest(message.constraints ? &*message.constraints : nullptr);
+        break;
+    case ControlMessage::Kind::other:
+        break;
+    }
+}
+
+void RtcSession::Private::peerConnectionStateChanged(PeerConnectionState state)
+{
+    if (callbacks.onPeerConnectionState)
+        callbacks.onPeerConnectionState(state);
+}
+
+void RtcSession::Private::transportConnected(bool first)
+{
+    if (first)
+        media.sendFirstKeyFrames();
+    const bool result = media.updateEncodingParameters();
+    appLogger().info(QStringLiteral("updateEncodingParameters result: {%1}")
+                         .arg(result ? QStringLiteral("true") : QStringLiteral("false")));
+}
+
+void RtcSession::Private::releasePeerConnection()
+{
+    captureErrors->close();
+    signalling.release();
+    liveness.release();
+    GstWebRTCDataChannel *flushChannel =
+        pipeline.built() ? channels.channelToFlush(SessionPipeline::flushLimitMs()) : nullptr;
+    // Before the capture stops (unchanged_frame_filter.h).
+    media.stop();
+    pipeline.halt(flushChannel != nullptr);
+    channels.release();
+    pipeline.release(flushChannel);
+}
+
 RtcSession::RtcSession(RtcSessionOptions options, RtcSessionCallbacks callbacks,
                        ReconnectStateNotifier *reconnectState, QObject *parent)
-    : QObject(parent), d(std::make_unique<Private>(this))
+    : QObject(parent), d(std::make_unique<Private>(this, std::move(options), std::move(callbacks), reconnectState))
 {
-    d->options = std::move(options);
-    if (!d->options.keepAwake)
-        d->options.keepAwake = std::make_shared<KeepAwakeHook>();
-    d->callbacks = std::move(callbacks);
-    d->reconnectState = reconnectState;
-    TouchbackHandler::Environment touchback;
-    touchback.injector = d->options.inputInjector;
-    touchback.session = [this] { return d->touchbackView(); };
-    touchback.screenGeometry = d->options.screenGeometry ? d->options.screenGeometry
-                                                         : [](int index) { return quorvel::screenGeometry(index); };
-    touchback.onTouchCommand = [this](bool resume, bool stop) {
-        if (d->callbacks.onTouchCommand)
-            d->callbacks.onTouchCommand(resume, stop);
-    };
-    d->touchback = std::make_unique<TouchbackHandler>(std::move(touchback));
-    QObject::connect(&d->livenessTimer, &QTimer::timeout, this, [this] { d->checkLiveness(); });
-    d->statistics.setEncodedSizeListener([this](int width, int height) {
-        d->encodedWidth = width;
-        d->encodedHeight = height;
-        d->updateEncodingParameters();
-    });
 }
 
 RtcSession::~RtcSession()
@@ -143,7 +286,7 @@ void RtcSession::setSessionFailed(std::function<void()> sessionFailed)
 void RtcSession::start(std::shared_ptr<CaptureSource> source, const QList<RtcIceServer> &iceServers,
                        std::function<void(bool)> result)
 {
-    if (d->pipeline || d->hungUp) {
+    if (d->pipeline.built() || d->hungUp) {
         appLogger().warning(QStringLiteral("The session was already started"));
         if (result)
             result(false);
@@ -154,51 +297,44 @@ void RtcSession::start(std::shared_ptr<CaptureSource> source, const QList<RtcIce
 
 void RtcSession::handleSignal(const RtcSignal &signal)
 {
-    d->handleSignal(signal);
+    d->signalling.handleSignal(signal, d->hungUp);
 }
 
 void RtcSession::pause(const QString &sessionId, const QRect &resumeRect, const QRect &stopRect)
 {
-    d->paused = true;
-    d->resumeRect = resumeRect;
-    d->stopRect = stopRect;
-    d->touchback->releaseFingers();
+    d->touch.pause(resumeRect, stopRect);
     sendControlMessage(pausePresentMessage(sessionId));
 }
 
 void RtcSession::resume(const QString &sessionId)
 {
-    d->paused = false;
-    d->resumeRect = {};
-    d->stopRect = {};
+    d->touch.resume();
     sendControlMessage(resumePresentMessage(sessionId));
 }
 
 void RtcSession::clearPaused()
 {
-    d->paused = false;
+    d->touch.clearPaused();
 }
 
 void RtcSession::hangUp()
 {
     if (d->hungUp)
         return;
-    d->touchback->releaseFingers();
+    d->touch.releaseFingers();
     d->hungUp = true;
-    d->paused = false;
+    d->touch.clearPaused();
     d->statistics.stopStatsTimer();
     d->statistics.reportHangUp();
-    d->livenessTimer.stop();
     d->options.keepAwake->rtcHangUp();
     if (d->options.restoreAudioOutput)
         d->options.restoreAudioOutput();
     // The stream, then the peer connection.
-    d->published = false;
     if (d->source)
         d->source->setErrorHandler(nullptr);
-    if (d->reconnecting())
-        d->setReconnect(ChannelReconnectState::fail);
-    RtcLogWriter::instance().stopEventLog();
+    d->liveness.hangUp();
+    if (d->options.logWriter)
+        d->options.logWriter->stopEventLog();
     d->statistics.setSource(nullptr);
     d->releasePeerConnection();
     if (d->options.stopVirtualDisplay)
@@ -210,46 +346,28 @@ void RtcSession::hangUp()
 void RtcSession::disableTracks()
 {
     // Stops sending media at once; the hang-up that follows releases everything.
-    d->dropMedia();
+    d->pipeline.dropMedia();
 }
 
 void RtcSession::sendControlMessage(const QByteArray &envelope)
 {
-    d->sendControlMessage(envelope);
+    d->channels.sendControlMessage(envelope);
 }
 
 void RtcSession::onQualityChangeRequest(const PresentConstraints *constraints)
 {
-    appLogger().info(qualityRequestLogLine(constraints ? *constraints : PresentConstraints{}));
-    if (!d->published) {
-        d->pendingQualityChange = constraints ? std::optional<PresentConstraints>(*constraints) : std::nullopt;
-        return;
-    }
-    if (!constraints)
-        return;
-    const auto limits = limitsForQualityChange(*constraints);
-    if (!limits)
-        return;
-    d->limits = *limits;
-    if (!d->pipeline)
-        return;
-    d->applyCaps();
-    appLogger().info(QStringLiteral("Capture now %1x%2 at %3 fps, %4 kbit/s")
-                         .arg(d->sentSize.width())
-                         .arg(d->sentSize.height())
-                         .arg(d->limits.frameRate)
-                         .arg(d->bitrateKbps));
+    d->media.onQualityChangeRequest(constraints, published());
 }
 
 bool RtcSession::updateEncodingParameters()
 {
-    return d->updateEncodingParameters();
+    return d->media.updateEncodingParameters();
 }
 
 QVariantMap RtcSession::iceCandidateReport() const
 {
     QJsonArray urls;
-    for (const auto &server : d->iceServers) {
+    for (const auto &server : d->pipeline.iceServers()) {
         for (const QString &url : server.urls)
             urls.append(url);
     }
@@ -260,54 +378,25 @@ QVariantMap RtcSession::iceCandidateReport() const
 }
 
 SessionStatistics &RtcSession::statistics() const { return d->statistics; }
-bool RtcSession::published() const { return d->published; }
-bool RtcSession::connectedOnce() const { return d->connectedOnce; }
-bool RtcSession::paused() const { return d->paused; }
-
-TouchbackSessionView RtcSession::Private::touchbackView() const
-{
-    TouchbackSessionView view;
-    view.isScreenSource = isScreenSource;
-    view.touchbackEnabled = touchbackEnabled;
-    view.streamLive = published && !mediaDropped && !hungUp;
-    view.paused = paused;
-    view.resumeRect = resumeRect;
-    view.stopRect = stopRect;
-    view.screenId = source ? source->id().toLongLong() : 0;
-    view.useScreenExtension = options.useScreenExtension;
-    return view;
-}
-
-bool RtcSession::touchbackEnabled() const { return d->touchbackEnabled; }
+bool RtcSession::published() const { return d->signalling.offerSent() && !d->hungUp; }
+bool RtcSession::connectedOnce() const { return d->liveness.connectedOnce(); }
+bool RtcSession::paused() const { return d->touch.paused(); }
+bool RtcSession::isHungUp() const { return d->hungUp; }
+bool RtcSession::isScreenSource() const { return d->isScreenSource(); }
+QSize RtcSession::sentSize() const { return d->media.sentSize(); }
+double RtcSession::frameRate() const { return d->media.limits().frameRate; }
+int RtcSession::encoderBitrateKbps() const { return d->media.bitrateKbps(); }
+QString RtcSession::controlChannelState() const { return d->channels.controlChannelStateName(); }
+CaptureLimits RtcSession::captureLimits() const { return d->media.limits(); }
+bool RtcSession::touchbackEnabled() const { return d->touch.enabled(); }
 
 void RtcSession::setTouchbackEnabled(bool enabled)
 {
-    if (enabled == d->touchbackEnabled)
-        return;
-    if (!enabled)
-        d->touchback->releaseFingers();
-    d->touchbackEnabled = enabled;
-    appLogger().info(QStringLiteral("Touchback ") + (enabled ? QStringLiteral("on") : QStringLiteral("off")));
-    Q_EMIT touchbackEnabledChanged();
+    if (d->touch.setEnabled(enabled))
+        Q_EMIT touchbackEnabledChanged();
 }
 
-bool RtcSession::canInjectTouch() const { return d->touchback->canInjectTouch(); }
-
-void RtcSession::onTouchMessage(const QByteArray &bytes) { d->touchback->onTouchMessage(bytes); }
-bool RtcSession::isHungUp() const { return d->hungUp; }
-bool RtcSession::isScreenSource() const { return d->isScreenSource; }
-QSize RtcSession::sentSize() const { return d->sentSize; }
-double RtcSession::frameRate() const { return d->limits.frameRate; }
-int RtcSession::encoderBitrateKbps() const { return d->bitrateKbps; }
-
-QString RtcSession::controlChannelState() const
-{
-    return d->controlChannelStateName();
-}
-
-CaptureLimits RtcSession::captureLimits() const
-{
-    return d->limits;
-}
+bool RtcSession::canInjectTouch() const { return d->touch.canInjectTouch(); }
+void RtcSession::onTouchMessage(const QByteArray &bytes) { d->touch.onTouchMessage(bytes); }
 
 } // namespace quorvel

@@ -23,6 +23,7 @@ namespace quorvel {
 class CaptureSource;
 class EventTracker;
 class InputInjector;
+class RtcLogWriter;
 class SessionStatistics;
 struct CaptureLimits;      // media/capture/capture_limits.h
 struct PresentConstraints; // common/present_constraints.h
@@ -40,9 +41,11 @@ struct RtcSessionOptions {
     std::function<void()> restoreAudioOutput;
     // Stops the virtual display at the end of the hang-up (Screen extension).
     std::function<void()> stopVirtualDisplay;
-    // Receives the diagnostic events of the connection and data-channel
-    // states; EventTracker::instance() when null.
+    // Receive the diagnostic events of the connection and data-channel
+    // states and the statistics' events, and the event log and statistics
+    // log; none: nothing is tracked or written.
     EventTracker *tracker = nullptr;
+    RtcLogWriter *logWriter = nullptr;
     // Injects the receiver's touches (touchback); none: touches are dropped.
     std::shared_ptr<InputInjector> inputInjector;
     // The desktop rectangle in physical pixels of the screen with that

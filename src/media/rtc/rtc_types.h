@@ -45,10 +45,6 @@ struct LivenessThresholds {
     int checkIntervalMs = 500;
 };
 
-// A data channel's ready state (the engine's value) as the logs name it,
-// e.g. "RTCDataChannelOpen".
-QString dataChannelStateName(int state);
-
 // Hooks into the program's keep-awake facility, which the composition root
 // installs with RtcSender::setKeepAwakeHook. The default, for a sender made
 // without it, only logs what it would do.

@@ -2,12 +2,9 @@
 
 #include "base/logging.h"
 #include "base/masking.h"
-#include "base/qml_singletons.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QQmlEngine>
 #include <QRegularExpression>
 
 #include <stdexcept>
@@ -26,17 +23,6 @@ RtcLogWriter::RtcLogWriter(std::function<qint64()> clock, QObject *parent)
 }
 
 RtcLogWriter::~RtcLogWriter() = default;
-
-RtcLogWriter &RtcLogWriter::instance()
-{
-    static RtcLogWriter *writer = new RtcLogWriter([] { return QDateTime::currentMSecsSinceEpoch(); });
-    return *writer;
-}
-
-RtcLogWriter *RtcLogWriter::create(QQmlEngine *engine, QJSEngine *)
-{
-    return providedQmlSingletonAs<RtcLogWriter>(engine, "RtcLogWriter");
-}
 
 void RtcLogWriter::configure(const QString &directory, bool statsLog, bool eventLog)
 {

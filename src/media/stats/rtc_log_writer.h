@@ -15,7 +15,6 @@
 
 #include <QObject>
 #include <QString>
-#include <QtQml/qqmlregistration.h>
 
 #include <nlohmann/json.hpp>
 
@@ -25,8 +24,6 @@
 #include "media/stats/stats_report.h"
 
 class QFile;
-class QJSEngine;
-class QQmlEngine;
 
 namespace quorvel {
 
@@ -36,8 +33,6 @@ QString webRTCLogTypeText(WebRTCLogType type); // "WebRTCLogType.stats"
 class RtcLogWriter : public QObject
 {
     Q_OBJECT
-    QML_ELEMENT
-    QML_SINGLETON
     Q_PROPERTY(QString directory READ directory NOTIFY changed)
     Q_PROPERTY(bool statsLogEnabled READ statsLogEnabled NOTIFY changed)
     Q_PROPERTY(bool eventLogEnabled READ eventLogEnabled NOTIFY changed)
@@ -48,8 +43,6 @@ public:
     // clock: milliseconds since the epoch, for file names and event times.
     explicit RtcLogWriter(std::function<qint64()> clock, QObject *parent = nullptr);
     ~RtcLogWriter() override;
-    static RtcLogWriter &instance();
-    static RtcLogWriter *create(QQmlEngine *, QJSEngine *);
 
     Q_INVOKABLE void configure(const QString &directory, bool statsLog, bool eventLog);
     Q_INVOKABLE void reset();

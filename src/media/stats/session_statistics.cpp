@@ -35,9 +35,7 @@ nlohmann::ordered_json statsSnapshotEntry(const StatsReport &report)
 }
 
 SessionStatistics::SessionStatistics(SessionStatisticsOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)),
-      m_logWriter(m_options.logWriter ? m_options.logWriter : &RtcLogWriter::instance()),
-      m_tracker(m_options.tracker ? m_options.tracker : &EventTracker::instance())
+    : QObject(parent), m_options(std::move(options))
 {
     if (!m_options.clock) {
         auto elapsed = std::make_shared<QElapsedTimer>();
@@ -112,7 +110,8 @@ void SessionStatistics::onReports(std::optional<StatsReports> reports)
     if (!reports)
         return;
     try {
-        m_logWriter->writeStats(*reports);
+        if (m_options.logWriter)
+            m_options.logWriter->writeStats(*reports);
     } catch (const std::exception &error) {
         appLogger().warning(QStringLiteral("writeStats"), QString::fromUtf8(error.what()));
         return;
@@ -143,16 +142,18 @@ void SessionStatistics::maybeSendStatsEvent()
     m_statsEventPending = true;
     m_lastStatsEventTime = now;
     // The analytics service only; its client never blocks nor fails towards us.
-    m_tracker->analytics().track(QStringLiteral("stats"), EventCategory::system,
-                                 {{QStringLiteral("stats"), QString::fromStdString(m_snapshot["stats"].dump())}},
-                                 {});
+    if (m_options.tracker)
+        m_options.tracker->analytics().track(QStringLiteral("stats"), EventCategory::system,
+                                             {{QStringLiteral("stats"), QString::fromStdString(m_snapshot["stats"].dump())}},
+                                             {});
     m_statsEventPending = false;
 }
 
 void SessionStatistics::onSample(const OutboundVideoSample &sample)
 {
     m_history.add(sample);
-    m_logWriter->logEvent(QStringLiteral("stats-summary"), summaryOf(sample));
+    if (m_options.logWriter)
+        m_options.logWriter->logEvent(QStringLiteral("stats-summary"), summaryOf(sample));
     if (m_sampleListener)
         m_sampleListener(sample);
     Q_EMIT sampleAdded();
@@ -170,7 +171,8 @@ void SessionStatistics::reportHangUp()
     if (m_hangUpReported)
         return;
     m_hangUpReported = true;
-    reportVideoOutboundStats(m_history.samples(), *m_tracker);
+    if (m_options.tracker)
+        reportVideoOutboundStats(m_history.samples(), *m_options.tracker);
 }
 
 } // namespace quorvel

@@ -28,8 +28,10 @@ struct SessionStatisticsOptions {
     std::function<qint64()> clock;
     int tickIntervalMs = 1000;
     qint64 statsEventIntervalMs = 600'000;
-    RtcLogWriter *logWriter = nullptr; // RtcLogWriter::instance() when null
-    EventTracker *tracker = nullptr;   // EventTracker::instance() when null
+    // Where the readings and summaries are written, and where the analytics
+    // summary and the hang-up's event go; none: nowhere.
+    RtcLogWriter *logWriter = nullptr;
+    EventTracker *tracker = nullptr;
 };
 
 class SessionStatistics : public QObject
@@ -74,8 +76,6 @@ private:
     void maybeSendStatsEvent();
 
     SessionStatisticsOptions m_options;
-    RtcLogWriter *m_logWriter;
-    EventTracker *m_tracker;
     QTimer m_timer;
     std::shared_ptr<StatsSource> m_source;
     std::unique_ptr<StatsDispatcher> m_dispatcher;

@@ -1,0 +1,94 @@
+#pragma once
+// The session's media: the video branch from the capture through the frame
+// filters, the caps, the encoder and the payloader (and the sound branch when
+// shared), the frame rate and size the receiver's quality changes set, the
+// encoder's bitrate and the key frames asked for. Main thread only.
+
+#include "common/present_constraints.h"
+#include "media/capture/capture_limits.h"
+#include "media/rtc/unchanged_frame_filter.h"
+
+#include <QObject>
+#include <QSize>
+
+#include <gst/gst.h>
+
+#include <memory>
+#include <optional>
+
+namespace quorvel {
+
+class CaptureSource;
+class SessionPipeline;
+class SessionStatistics;
+
+// When the session asks for key frames after the transport first connects,
+// in milliseconds from "connected".
+inline constexpr int kFirstKeyFrameDelaysMs[] = {0, 200, 500, 1000};
+
+class SessionMedia
+{
+public:
+    // guard: the session, on which the delayed key frames run; statistics:
+    // told every encoded size; maxBitrateKbps: the encoder profile's.
+    SessionMedia(QObject *guard, SessionStatistics &statistics, int maxBitrateKbps);
+    SessionMedia(const SessionMedia &) = delete;
+    SessionMedia &operator=(const SessionMedia &) = delete;
+
+    // Adds the video branch of the source (and, with withAudio, its sound)
+    // to the pipeline; false, with the reason in *error or a SEVERE line,
+    // when a branch cannot be made.
+    bool build(SessionPipeline &pipeline, std::shared_ptr<CaptureSource> source, bool withAudio, QString *error);
+
+    const CaptureLimits &limits() const { return m_limits; }
+    // A receiver's quality request (null: it carried no constraints). Before
+    // the session is published only the last one is kept, for
+    // applyPendingQualityChange().
+    void onQualityChangeRequest(const PresentConstraints *constraints, bool published);
+    void applyPendingQualityChange();
+    // Puts the frame rate and size of the limits on the caps (nothing is
+    // renegotiated with the peer) and sets the bitrate for that size.
+    void applyCaps();
+    // The bitrate for the encoded size; false before there is an encoder.
+    bool updateEncodingParameters();
+    // A sample showed another encoded size than the bitrate was set for.
+    void onEncodedSize(int width, int height);
+
+    // Key frames at the moment the transport first connects and a few times
+    // in the second after (kFirstKeyFrameDelaysMs).
+    void sendFirstKeyFrames();
+    void requestKeyFrame();
+
+    GstElement *encoder() const { return m_encoder; }
+    GstElement *payloader() const { return m_payloader; }
+    QSize sentSize() const { return m_sentSize; }
+    int bitrateKbps() const { return m_bitrateKbps; }
+
+    // Before the capture stops: the frame filter lets go of the capture, and
+    // the elements are forgotten.
+    void stop();
+
+private:
+    bool buildVideo(SessionPipeline &pipeline, QString *error);
+    bool buildAudio(SessionPipeline &pipeline);
+    void logContentHint();
+    QSize targetSize() const;
+
+    QObject *m_guard;
+    SessionStatistics &m_statistics;
+    const int m_maxBitrateKbps;
+    std::shared_ptr<CaptureSource> m_source;
+    GstElement *m_rateCaps = nullptr;  // frame rate, right after the source
+    GstElement *m_videoCaps = nullptr; // size and format, before the encoder
+    GstElement *m_encoder = nullptr;
+    GstElement *m_payloader = nullptr;
+    // Drops captured frames equal to the last one sent (unchanged_frame_filter.h).
+    std::shared_ptr<UnchangedFrameFilter> m_unchangedFrames = std::make_shared<UnchangedFrameFilter>();
+    CaptureLimits m_limits;
+    QSize m_sentSize;
+    QSize m_encodedSize{1920, 1080};
+    int m_bitrateKbps = 0;
+    std::optional<std::optional<PresentConstraints>> m_pendingQualityChange;
+};
+
+} // namespace quorvel
