@@ -63,7 +63,6 @@ public:
     // A listener (the main page) starts and ends taking links.
     Q_INVOKABLE void subscribe();
     Q_INVOKABLE void unsubscribe();
-    bool hasListener() const { return m_listeners > 0; }
 
     // For QML: {displayCode, password} or an empty map when the link is ignored
     // (logged).

@@ -8,7 +8,6 @@
 #include "app/update/updater_runner.h"
 #include "app/rtc_sender_adapter.h"
 #include "app/startup_services.h"
-#include "base/debug_switches.h"
 #include "base/display_code_store.h"
 #include "base/eula_preference.h"
 #include "base/event_tracking.h"
@@ -17,14 +16,17 @@
 #include "base/logging.h"
 #include "base/preferences.h"
 #include "base/text_scale_provider.h"
-#include "connection/cloud/instance_lookup.h"
 #include "connection/discovery/device_discovery.h"
+#include "l10n/message_lookup.h"
+#include "l10n/pref_language_provider.h"
+#include "l10n/texts.h"
 #include "connection/presentation/present_controller.h"
 #include "common/sharing_time.h"
 #include "common/view_state.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/capture/desktop_source_model.h"
 #include "media/media_facade.h"
+#include "media/window_facade.h"
 #include "media/plugins/audio_output_switcher.h"
 #include "media/remote_screen/remote_screens.h"
 #include "media/plugins/display_mode_switcher.h"
@@ -35,25 +37,20 @@
 #include "media/rtc/rtc_sender.h"
 #include "media/stats/rtc_log_writer.h"
 #include "media/touchback/input_injector.h"
-#include "telemetry/analytics_client.h"
-#include "telemetry/app_insights.h"
-#include "telemetry/crash_reporter.h"
 #include "telemetry/deployment_value.h"
-#include "telemetry/retrying_http_client.h"
-#include "telemetry/telemetry_timer.h"
 #include "ui/pages/demo/sharing_state_model.h"
 #include "ui/pages/debug/debug_switch_page_state.h"
 #include "ui/pages/home/exit_procedure.h"
 #include "ui/pages/settings/setting_page_notifier.h"
 #include "ui/pages/settings/settings_actions.h"
+#include "ui/pages/source/screen_selection_model.h"
+#include "ui/components/toast_center.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QScreen>
 
-#include <QNetworkAccessManager>
-#include <QNetworkInformation>
 #include <QQmlEngine>
 
 #include <utility>
@@ -70,6 +67,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     // A child made after the sender, so it goes after the sender's last hang-up.
     m_rtcLog = new RtcLogWriter([] { return QDateTime::currentMSecsSinceEpoch(); }, this);
     m_sender->setRtcLogWriter(m_rtcLog);
+    m_sender->setIceGatheringContinually(m_parts.debugFlags.iceGatheringContinually);
     // Touchback: the platform's injector, on the screens the capture lists.
     m_sender->setInputInjector(createInputInjector());
     m_sender->setScreenGeometry([](int index) { return screenGeometry(index); });
@@ -79,7 +77,8 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     m_sender->setKeepAwakeHook(keepAwake);
     RemoteScreens::Options remote;
     remote.keepAwake = keepAwake;
-    remote.iceGatheringContinually = [] { return iceGatheringContinually; };
+    const bool iceGatheringContinually = m_parts.debugFlags.iceGatheringContinually;
+    remote.iceGatheringContinually = [iceGatheringContinually] { return iceGatheringContinually; };
     m_remoteScreens = std::make_shared<RemoteScreens>(std::move(remote));
     m_sources = std::make_unique<DesktopSourceModel>(createDesktopSourceList());
     // Screen extension: the virtual display the start-up initialized, the
@@ -108,9 +107,10 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     MediaFacade::Parts mediaParts{m_sender, m_audio, m_sources.get(), {}, m_remoteScreens->videoSink()};
     mediaParts.virtualDisplay = virtualDisplay;
     mediaParts.screenExtension = m_screenExtension.get();
-    mediaParts.windows = m_windows.get();
     mediaParts.remoteInput = m_remoteScreens->input();
+    mediaParts.debugOverlayOn = [this] { return m_debugSwitches->flagsInForce().showDebugOverlay; };
     m_media = std::make_unique<MediaFacade>(std::move(mediaParts));
+    m_windowFacade = std::make_unique<WindowFacade>(m_windows.get());
     m_views = std::make_unique<ViewStateNotifier>();
     m_sharingTime = std::make_unique<SharingTime>(nullptr, nullptr);
     // Demo mode: its own timer on the same counter, and no controller, sender
@@ -167,6 +167,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
 
     DebugSwitchPageState::Parts debug;
     debug.store = &Preferences::instance();
+    debug.startFlags = m_parts.debugFlags;
     debug.selectedProfile = [config]() -> std::optional<DebugProfileInfo> {
         const auto profiles = config->encoderProfiles();
         const EncoderProfile *profile = profiles ? profiles->selectedProfile() : nullptr;
@@ -182,6 +183,8 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     debug.resetRtcLog = [rtcLog] { rtcLog->reset(); };
     debug.shareLogFile = [] { return shareLogFile(); };
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
+    m_toasts = std::make_unique<ToastCenter>(nullptr);
+    m_screenSelection = std::make_unique<ScreenSelectionModel>(nullptr);
 }
 
 Composition::~Composition()
@@ -202,6 +205,7 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "TextScaleProvider", &TextScaleProvider::instance());
     provideQmlSingleton(engine, "AppLinkSource", &AppLinkSource::instance());
     provideQmlSingleton(engine, "Media", m_media.get());
+    provideQmlSingleton(engine, "Windows", m_windowFacade.get());
     provideQmlSingleton(engine, "ViewStateNotifier", m_views.get());
     provideQmlSingleton(engine, "SharingTime", m_sharingTime.get());
     provideQmlSingleton(engine, "SharingStateModel", m_sharingState.get());
@@ -211,174 +215,20 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "SettingPageNotifier", m_settingPages.get());
     provideQmlSingleton(engine, "SettingsActions", m_settingsActions.get());
     provideQmlSingleton(engine, "DebugSwitchPageState", m_debugSwitches.get());
+    provideQmlSingleton(engine, "ToastCenter", m_toasts.get());
+    provideQmlSingleton(engine, "ScreenSelectionModel", m_screenSelection.get());
+    // The language choice and the texts: one of each per engine, which owns
+    // them; they read the choice stored when the engine came up.
+    auto *language = new l10n::PrefLanguageProvider(Preferences::instance(), engine);
+    provideQmlSingleton(engine, "PrefLanguageProvider", language);
+    provideQmlSingleton(engine, "Texts",
+                        new l10n::QmlTexts({*language, l10n::MessageLookup::instance(),
+                                            *l10n::LocalizationEvents::instance()},
+                                           engine));
 
     const QString providerId = QString::fromLatin1(DesktopSourceImageProvider::kProviderId);
     if (!engine->imageProvider(providerId))
         engine->addImageProvider(providerId, new DesktopSourceImageProvider(m_sources->thumbnails()));
-}
-
-namespace {
-
-// The cloud lookup's transactions and failed requests, as crash reports.
-class CrashReportTracing : public RequestTracing
-{
-public:
-    explicit CrashReportTracing(CrashReporter &reporter) : m_reporter(reporter) {}
-    void startTransaction(const QString &name, const QString &operation) override
-    {
-        m_reporter.startTransaction(name, operation);
-    }
-    void finishTransaction(const QString &status) override { m_reporter.finishTransaction(status); }
-    void failedRequest(const QString &url, int statusCode) override
-    {
-        m_reporter.captureFailedRequest(url, statusCode);
-    }
-    void captureError(const QString &error, const QString &stackTrace) override
-    {
-        m_reporter.captureException(error, stackTrace, true);
-    }
-
-private:
-    CrashReporter &m_reporter;
-};
-
-QString connectivityResultName(const QNetworkInformation &info)
-{
-    if (info.reachability() == QNetworkInformation::Reachability::Disconnected)
-        return QStringLiteral("none");
-    switch (info.transportMedium()) {
-    case QNetworkInformation::TransportMedium::Ethernet:
-        return QStringLiteral("ethernet");
-    case QNetworkInformation::TransportMedium::WiFi:
-        return QStringLiteral("wifi");
-    case QNetworkInformation::TransportMedium::Cellular:
-        return QStringLiteral("mobile");
-    case QNetworkInformation::TransportMedium::Bluetooth:
-        return QStringLiteral("bluetooth");
-    case QNetworkInformation::TransportMedium::Unknown:
-        break;
-    }
-    return QStringLiteral("other");
-}
-
-} // namespace
-
-TelemetryComposition::TelemetryComposition(Flavor flavor, std::unique_ptr<TelemetryTimer> timer,
-                                           QObject *parent)
-    : QObject(parent), m_flavor(std::move(flavor)), m_timer(std::move(timer)),
-      m_network(std::make_unique<QNetworkAccessManager>())
-{
-    if (!m_timer)
-        m_timer = std::make_unique<SystemTelemetryTimer>();
-}
-
-TelemetryComposition::~TelemetryComposition()
-{
-    // The bridge stops logging into the reporter before it goes.
-    m_crashBridge.reset();
-}
-
-void TelemetryComposition::initCrashReporting(const CrashReportConfig &config, const QString &appVersion)
-{
-    if (m_crashReporter)
-        return;
-    QString why;
-    const auto dsn = parseCrashReportDsn(config.dsn, &why);
-    if (!dsn || !isUsableServiceUrl(dsn->envelopeUrl)) {
-        m_crashReportingOff = QStringLiteral("Crash reporting: no crash-report address is configured (%1); "
-                                             "nothing is reported")
-                                  .arg(dsn ? QStringLiteral("placeholder deployment value") : why);
-        appLogger().info(m_crashReportingOff);
-        return;
-    }
-    m_crashRetrying = std::make_unique<RetryingHttpClient>(*m_network, *m_timer);
-    m_crashHttp = std::make_unique<ConnectivityAwareHttpClient>(*m_crashRetrying);
-    CrashReportOptions options;
-    options.dsn = *dsn;
-    options.environment = config.environment.isEmpty() ? QStringLiteral("prod") : config.environment;
-    options.release = QStringLiteral("quorvel-sender@") + appVersion;
-    options.clientName = QStringLiteral("quorvel-sender/") + appVersion;
-    options.tracesSampleRate = config.tracesSampleRate;
-    m_crashReporter = std::make_unique<CrashReporter>(*m_crashRetrying, *m_timer, options);
-    m_crashBridge = std::make_unique<CrashReportBridge>(*m_crashReporter, *m_timer);
-    m_requestTracing = std::make_shared<CrashReportTracing>(*m_crashReporter);
-    watchPlatformConnectivity();
-}
-
-void TelemetryComposition::setCrashReportUser(const QString &instanceId)
-{
-    if (m_crashReporter)
-        m_crashReporter->setUser(instanceId);
-    // The main engine starts crash reporting before its logging: its line
-    // comes now, once.
-    if (!m_crashReportingOff.isEmpty())
-        appLogger().info(std::exchange(m_crashReportingOff, QString()));
-}
-
-void TelemetryComposition::captureCrashReport(const QString &error, const QString &stackTrace)
-{
-    if (m_crashReporter)
-        m_crashReporter->captureException(error, stackTrace, false);
-}
-
-std::shared_ptr<RequestTracing> TelemetryComposition::requestTracing() { return m_requestTracing; }
-
-std::shared_ptr<AnalyticsClient> TelemetryComposition::analyticsClient()
-{
-    if (!m_analytics) {
-        m_analytics = std::make_shared<HttpAnalyticsClient>(
-            *m_network, *m_timer,
-            HttpAnalyticsClient::Endpoints{QUrl(m_flavor.analyticsEndpoint), QUrl(m_flavor.publicIpEchoUrl)});
-    }
-    return m_analytics;
-}
-
-std::shared_ptr<TelemetryClient> TelemetryComposition::setUpApplicationInsights(
-    const QString &appVersion, const TelemetryDeviceInfo &device, const QString &sessionId,
-    const QString &instanceId)
-{
-    if (m_telemetryClient)
-        return m_telemetryClient;
-    const QUrl endpoint(m_flavor.telemetryEndpoint);
-    if (!isUsableServiceUrl(endpoint)) {
-        appLogger().info(QStringLiteral("Telemetry: no telemetry address is configured (placeholder "
-                                        "deployment values); events are not sent"));
-        return nullptr;
-    }
-    m_telemetryRetrying = std::make_unique<RetryingHttpClient>(*m_network, *m_timer);
-    m_telemetryHttp = std::make_unique<ConnectivityAwareHttpClient>(*m_telemetryRetrying);
-    m_transmission = std::make_unique<TransmissionProcessor>(
-        m_flavor.telemetryInstrumentationKey, endpoint, *m_telemetryHttp,
-        TelemetryContext{appVersion, sessionId, instanceId, device});
-    m_buffered = std::make_unique<BufferedProcessor>(*m_transmission, *m_timer);
-    m_telemetryClient = std::make_shared<ApplicationInsightsClient>(*m_buffered);
-    watchPlatformConnectivity();
-    return m_telemetryClient;
-}
-
-void TelemetryComposition::onConnectivityResult(const QString &result)
-{
-    if (m_telemetryHttp)
-        m_telemetryHttp->onConnectivityResult(result);
-    if (m_crashHttp)
-        m_crashHttp->onConnectivityResult(result);
-}
-
-void TelemetryComposition::watchPlatformConnectivity()
-{
-    if (m_watchingConnectivity)
-        return;
-    m_watchingConnectivity = true;
-    if (!QNetworkInformation::instance()
-        && !QNetworkInformation::loadBackendByFeatures(QNetworkInformation::Feature::Reachability)) {
-        appLogger().info(QStringLiteral("Telemetry: no connectivity information on this system; "
-                                        "queued requests wait for their back-off"));
-        return;
-    }
-    QNetworkInformation *info = QNetworkInformation::instance();
-    const auto changed = [this, info] { onConnectivityResult(connectivityResultName(*info)); };
-    connect(info, &QNetworkInformation::reachabilityChanged, this, changed);
-    connect(info, &QNetworkInformation::transportMediumChanged, this, changed);
 }
 
 } // namespace quorvel

@@ -10,14 +10,12 @@
 // object receives its collaborators here.
 
 #include "app/flavor.h"
-#include "base/telemetry_device_info.h"
-#include "telemetry/telemetry_timer.h"
+#include "base/debug_switches.h"
 
 #include <QObject>
 
 #include <memory>
 
-class QNetworkAccessManager;
 class QQmlEngine;
 
 namespace quorvel {
@@ -33,30 +31,24 @@ class ExitProcedure;
 class EulaPreference;
 class EventTracker;
 class MediaFacade;
-class AnalyticsClient;
-class ConnectivityAwareHttpClient;
-class CrashReportBridge;
-class CrashReporter;
 class DebugSwitchPageState;
 class PresentController;
 class RemoteScreens;
-class RequestTracing;
 class RtcLogWriter;
 class RtcSender;
 class ScreenExtensionFlow;
+class ScreenSelectionModel;
 class SubWindowHost;
-class TelemetryClient;
-class TransmissionProcessor;
-class BufferedProcessor;
-class RetryingHttpClient;
 class SharingStateModel;
 class SettingPageNotifier;
 class SettingsActions;
 class SharingTime;
+class ToastCenter;
 class StartupServices;
 class UpdaterRunner;
 class UpdateService;
 class ViewStateNotifier;
+class WindowFacade;
 class WakelockService;
 
 class Composition : public QObject
@@ -72,6 +64,8 @@ public:
         EulaPreference &eula;
         AppConfig &config;
         ConnectivityMonitor &connectivity;
+        // Read at start-up; the debug page owns the overlay switch from then on.
+        DebugFlags debugFlags;
     };
 
     explicit Composition(Parts parts, QObject *parent = nullptr);
@@ -96,8 +90,9 @@ public:
     ScreenExtensionFlow &screenExtension() const { return *m_screenExtension; }
     SubWindowHost &subWindows() const { return *m_windows; }
     SettingPageNotifier &settingPages() const { return *m_settingPages; }
-    SettingsActions &settingsActions() const { return *m_settingsActions; }
     DebugSwitchPageState &debugSwitches() const { return *m_debugSwitches; }
+    ToastCenter &toasts() const { return *m_toasts; }
+    ScreenSelectionModel &screenSelection() const { return *m_screenSelection; }
 
 private:
     Parts m_parts;
@@ -110,6 +105,7 @@ private:
     std::unique_ptr<ScreenExtensionFlow> m_screenExtension;
     std::unique_ptr<SubWindowHost> m_windows;
     std::unique_ptr<MediaFacade> m_media;
+    std::unique_ptr<WindowFacade> m_windowFacade;
     std::unique_ptr<ViewStateNotifier> m_views;
     std::unique_ptr<SharingTime> m_sharingTime;
     std::unique_ptr<SharingStateModel> m_sharingState;
@@ -122,66 +118,8 @@ private:
     std::unique_ptr<SettingPageNotifier> m_settingPages;
     std::unique_ptr<SettingsActions> m_settingsActions;
     std::unique_ptr<DebugSwitchPageState> m_debugSwitches;
-};
-
-// The telemetry, analytics and crash-report services, made by the start-up
-// before the rest of the graph (crash reporting comes first of all): one
-// network access manager, a retrying, connectivity-aware HTTP client for the
-// telemetry service and one for crash reports, the telemetry processors and
-// client, the analytics client, the crash reporter and its logging bridge.
-// A service whose deployment values are placeholders (".example") logs one
-// line and sends nothing.
-class TelemetryComposition : public QObject
-{
-    Q_OBJECT
-
-public:
-    // A null timer means the system clock.
-    explicit TelemetryComposition(Flavor flavor, std::unique_ptr<TelemetryTimer> timer = nullptr,
-                                  QObject *parent = nullptr);
-    ~TelemetryComposition() override;
-
-    // In every engine; sends nothing for a placeholder or unusable DSN.
-    void initCrashReporting(const CrashReportConfig &config, const QString &appVersion);
-    void setCrashReportUser(const QString &instanceId);
-    // Returns once the report is queued.
-    void captureCrashReport(const QString &error, const QString &stackTrace);
-    // What the cloud lookup reports its requests to; null without crash
-    // reporting.
-    std::shared_ptr<RequestTracing> requestTracing();
-
-    std::shared_ptr<AnalyticsClient> analyticsClient();
-    // Null when the telemetry endpoint is a placeholder.
-    std::shared_ptr<TelemetryClient> setUpApplicationInsights(const QString &appVersion,
-                                                              const TelemetryDeviceInfo &device,
-                                                              const QString &sessionId,
-                                                              const QString &instanceId);
-
-    // The platform's connectivity result ("wifi", "none", ...), for both
-    // HTTP clients.
-    void onConnectivityResult(const QString &result);
-
-    CrashReporter *crashReporter() const { return m_crashReporter.get(); }
-
-private:
-    void watchPlatformConnectivity();
-
-    const Flavor m_flavor;
-    std::unique_ptr<TelemetryTimer> m_timer;
-    std::unique_ptr<QNetworkAccessManager> m_network;
-    std::unique_ptr<RetryingHttpClient> m_telemetryRetrying;
-    std::unique_ptr<ConnectivityAwareHttpClient> m_telemetryHttp;
-    std::unique_ptr<TransmissionProcessor> m_transmission;
-    std::unique_ptr<BufferedProcessor> m_buffered;
-    std::shared_ptr<TelemetryClient> m_telemetryClient;
-    std::shared_ptr<AnalyticsClient> m_analytics;
-    std::unique_ptr<RetryingHttpClient> m_crashRetrying;
-    std::unique_ptr<ConnectivityAwareHttpClient> m_crashHttp;
-    std::unique_ptr<CrashReporter> m_crashReporter;
-    std::unique_ptr<CrashReportBridge> m_crashBridge;
-    std::shared_ptr<RequestTracing> m_requestTracing;
-    bool m_watchingConnectivity = false;
-    QString m_crashReportingOff; // the line saying why, until it is logged again
+    std::unique_ptr<ToastCenter> m_toasts;
+    std::unique_ptr<ScreenSelectionModel> m_screenSelection;
 };
 
 } // namespace quorvel

@@ -295,10 +295,10 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
         m_env.tracker.setTelemetryClient(std::move(client));
     });
     // 8-9.
-    runGuarded([&] { trackEvent(m_env.tracker, QStringLiteral("launch"), EventCategory::system); });
+    runGuarded([&] { m_env.tracker.trackWithAnalytics(QStringLiteral("launch"), EventCategory::system); });
     runGuarded([&] { services.setCrashReportUser(instanceId); });
     // 10. Debug switches.
-    runGuarded([&] { loadDebugFlags(m_env.preferences); });
+    runGuarded([&] { m_debugFlags = loadDebugFlags(m_env.preferences); });
     // 11. Saved display codes.
     runGuarded([&] {
         if (!m_env.displayCodes.openDatabase(m_env.documentsDir) || !m_env.displayCodes.openBox())
@@ -325,7 +325,7 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
                                  deploymentSettings(m_env.deploymentConfig).feedbackFormUrl, this);
         m_composition = std::make_unique<Composition>(
             Composition::Parts{services, m_env.tracker, m_env.displayCodes, m_env.eula, *m_config,
-                               *m_connectivity});
+                               *m_connectivity, m_debugFlags});
 
         QQuickStyle::setStyle(QStringLiteral("Basic"));
         m_engine = std::make_unique<QQmlApplicationEngine>();

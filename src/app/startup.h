@@ -5,6 +5,7 @@
 // stores and listeners in a fixed order, then the root UI and the window.
 
 #include "app/flavor.h"
+#include "base/debug_switches.h"
 
 #include <QJsonObject>
 #include <QObject>
@@ -83,6 +84,8 @@ public:
     // The program's object graph; null until the main window's start-up made it.
     Composition *composition() const { return m_composition.get(); }
     const QString &sessionId() const { return m_sessionId; }
+    // The debug switches the main window's start-up read.
+    const DebugFlags &debugFlags() const { return m_debugFlags; }
     ConnectivityMonitor &connectivity() const { return *m_connectivity; }
 
 private:
@@ -104,6 +107,7 @@ private:
     QPointer<QQuickWindow> m_mainWindow;
     AppConfig *m_config = nullptr;
     QString m_sessionId;
+    DebugFlags m_debugFlags;
 };
 
 } // namespace quorvel

@@ -1,7 +1,7 @@
 #include "app/startup_services.h"
 
 #include "app/app_config.h"
-#include "app/composition.h"
+#include "app/telemetry_composition.h"
 #include "connection/cloud/instance_lookup.h"
 #include "telemetry/device_info.h"
 
@@ -112,9 +112,7 @@ AudioOutputSwitcher *StandInStartupServices::createAudioOutputSwitcher(QObject *
 
 RtcSender *StandInStartupServices::createRtcSender(QObject *parent)
 {
-    auto *sender = new RtcSender(parent);
-    sender->setIceGatheringContinually(iceGatheringContinually);
-    return sender;
+    return new RtcSender(parent);
 }
 
 ProductionStartupServices::ProductionStartupServices(const Flavor &flavor)

@@ -1,23 +1,21 @@
 #include "base/debug_switches.h"
 
-#include "base/preference_keys.h"
 #include "base/preferences.h"
 
 namespace quorvel {
-
-bool iceGatheringContinually = prefkeys::kIceGatheringContinuallyDefault;
-bool showDebugOverlay = prefkeys::kShowDebugOverlayDefault;
 
 namespace {
 QString key(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
-void loadDebugFlags(Preferences &store)
+DebugFlags loadDebugFlags(Preferences &store)
 {
-    iceGatheringContinually = store.boolValue(key(prefkeys::kIceGatheringContinually),
-                                              prefkeys::kIceGatheringContinuallyDefault);
-    showDebugOverlay =
+    DebugFlags flags;
+    flags.iceGatheringContinually = store.boolValue(key(prefkeys::kIceGatheringContinually),
+                                                    prefkeys::kIceGatheringContinuallyDefault);
+    flags.showDebugOverlay =
         store.boolValue(key(prefkeys::kShowDebugOverlay), prefkeys::kShowDebugOverlayDefault);
+    return flags;
 }
 
 QString selectedProfilePreference(Preferences &store)

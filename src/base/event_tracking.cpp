@@ -181,6 +181,13 @@ void EventTracker::trackEvent(const QString &name, EventCategory category,
                             QDateTime::currentDateTimeUtc());
 }
 
+void EventTracker::trackWithAnalytics(const QString &name, EventCategory category,
+                                      const EventProperties &properties, const QVariant &target)
+{
+    trackEvent(name, category, properties, target);
+    m_analytics->track(name, category, properties, target);
+}
+
 void EventTracker::trackDiagnosticEvent(const QString &name, const EventProperties &properties)
 {
     if (!m_telemetry)
@@ -215,7 +222,7 @@ void EventTracker::track(const QString &name, const QString &category,
     for (auto it = properties.cbegin(); it != properties.cend(); ++it)
         given.set(it.key(), it.value());
     const QVariant plainTarget = target.isNull() ? QVariant() : target;
-    quorvel::trackEvent(*this, name, *parsed, given, plainTarget);
+    trackWithAnalytics(name, *parsed, given, plainTarget);
 }
 
 void EventTracker::setMode(const QString &mode)
@@ -231,8 +238,7 @@ void EventTracker::setMode(const QString &mode)
 void trackEvent(EventTracker &tracker, const QString &name, EventCategory category,
                 const EventProperties &properties, const QVariant &target)
 {
-    tracker.trackEvent(name, category, properties, target);
-    tracker.analytics().track(name, category, properties, target);
+    tracker.trackWithAnalytics(name, category, properties, target);
 }
 
 void trackEvent(const QString &name, EventCategory category, const EventProperties &properties,

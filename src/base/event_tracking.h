@@ -124,13 +124,15 @@ public:
     static EventTracker *create(QQmlEngine *, QJSEngine *);
 
     void setTelemetryClient(std::shared_ptr<TelemetryClient> client);
-    bool hasTelemetryClient() const { return m_telemetry != nullptr; }
     void setAnalyticsClient(std::shared_ptr<AnalyticsClient> client);
     AnalyticsClient &analytics() { return *m_analytics; }
 
     // Logs "Track event: <name>" and hands the event to the telemetry client.
     void trackEvent(const QString &name, EventCategory category,
                     const EventProperties &properties = {}, const QVariant &target = {});
+    // trackEvent, then the analytics service's track.
+    void trackWithAnalytics(const QString &name, EventCategory category,
+                            const EventProperties &properties = {}, const QVariant &target = {});
     // To the telemetry client only, with the common properties; no log line.
     void trackDiagnosticEvent(const QString &name, const EventProperties &properties = {});
 

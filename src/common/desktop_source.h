@@ -34,6 +34,14 @@ public:
     QImage thumbnail; // null until grabbed
 
     bool isScreen() const { return kind == SourceKind::Screen; }
+    // A screen's monitor index (its id); 0 for a window or an id that is not
+    // an index.
+    int screenIndex() const
+    {
+        bool ok = false;
+        const int index = id.toInt(&ok);
+        return isScreen() && ok && index >= 0 ? index : 0;
+    }
     bool operator==(const DesktopSource &) const = default;
 };
 

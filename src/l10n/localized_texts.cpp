@@ -83,14 +83,6 @@ std::shared_ptr<const LocalizedTexts> LocalizedTexts::current()
 
 std::shared_ptr<const LocalizedTexts> LocalizedTexts::maybeCurrent() { return currentInstance(); }
 
-std::shared_ptr<const LocalizedTexts> LocalizedTexts::of(const QObject *context)
-{
-    std::shared_ptr<const LocalizedTexts> texts = maybeOf(context);
-    if (!texts)
-        throw std::logic_error("No LocalizedTexts is loaded for this UI context");
-    return texts;
-}
-
 bool LocalizedTextsDelegate::isSupported(const UiLocale &locale)
 {
     for (const UiLocale &supported : supportedLocales()) {

@@ -40,11 +40,6 @@ public:
     static std::shared_ptr<const LocalizedTexts> current();
     static std::shared_ptr<const LocalizedTexts> maybeCurrent();
 
-    // The instance that the Texts singleton of the context's QML engine loaded.
-    // of() throws std::logic_error where there is none; maybeOf() gives nullptr.
-    static std::shared_ptr<const LocalizedTexts> of(const QObject *context);
-    static std::shared_ptr<const LocalizedTexts> maybeOf(const QObject *context);
-
 private:
     LocalizedTexts() = default;
 };

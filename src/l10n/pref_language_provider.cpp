@@ -3,6 +3,7 @@
 #include "base/logging.h"
 #include "base/preference_keys.h"
 #include "base/preferences.h"
+#include "base/qml_singletons.h"
 #include "l10n/system_locale.h"
 
 #include <QMetaObject>
@@ -16,16 +17,17 @@ UiLocale plain(const char *code) { return UiLocale(QString::fromLatin1(code), st
 
 } // namespace
 
-PrefLanguageProvider::PrefLanguageProvider(QQmlEngine *, QJSEngine *)
+PrefLanguageProvider::PrefLanguageProvider(Preferences &store, QObject *parent)
+    : QObject(parent), m_store(store)
 {
     appLogger().info(QStringLiteral("PrefLanguageProvider: _load"));
     QMetaObject::invokeMethod(this, &PrefLanguageProvider::loadStoredLanguage,
                               Qt::QueuedConnection);
 }
 
-PrefLanguageProvider *PrefLanguageProvider::create(QQmlEngine *engine, QJSEngine *scriptEngine)
+PrefLanguageProvider *PrefLanguageProvider::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new PrefLanguageProvider(engine, scriptEngine);
+    return providedQmlSingletonAs<PrefLanguageProvider>(engine, "PrefLanguageProvider");
 }
 
 const QList<PrefLanguageProvider::Language> &PrefLanguageProvider::languages()
@@ -101,12 +103,12 @@ void PrefLanguageProvider::setLanguage(const QString &displayName)
 
 void PrefLanguageProvider::saveLanguage()
 {
-    Preferences::instance().setString(kPreferenceKey, m_language);
+    m_store.setString(kPreferenceKey, m_language);
 }
 
 void PrefLanguageProvider::loadStoredLanguage()
 {
-    Preferences &store = Preferences::instance();
+    Preferences &store = m_store;
     // A stored value that is not a text leaves the choice as it is; the store
     // has logged the wrong type.
     const QString notText = QStringLiteral("\u0001not a text");

@@ -1,7 +1,9 @@
 #pragma once
 // The app-wide holder of the chosen UI language. The choice is a display name
 // from the language list ("Deutsch", "日本語", ...), stored under the preference
-// "app_language"; the empty text means that the UI follows the system.
+// "app_language" in the preference store handed in; the empty text means that
+// the UI follows the system. The composition root makes one for every engine
+// it provides to.
 
 #include "l10n/ui_locale.h"
 
@@ -15,6 +17,10 @@
 
 class QQmlEngine;
 class QJSEngine;
+
+namespace quorvel {
+class Preferences;
+}
 
 namespace quorvel::l10n {
 
@@ -37,8 +43,9 @@ public:
 
     // Starts loading the stored choice; the load completes on a later turn of
     // the event loop, and until then every query answers as if nothing were stored.
-    explicit PrefLanguageProvider(QQmlEngine *engine, QJSEngine *scriptEngine = nullptr);
-    static PrefLanguageProvider *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+    explicit PrefLanguageProvider(Preferences &store, QObject *parent = nullptr);
+    // For QML: the instance the composition root provided to the engine.
+    static PrefLanguageProvider *create(QQmlEngine *engine, QJSEngine *);
 
     // Display name -> locale, 13 entries in the order of the language page.
     static const QList<Language> &languages();
@@ -65,6 +72,7 @@ Q_SIGNALS:
 private:
     void loadStoredLanguage();
 
+    Preferences &m_store;
     QString m_language;
 };
 

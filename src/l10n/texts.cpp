@@ -1,57 +1,30 @@
 #include "l10n/texts.h"
 
+#include "base/qml_singletons.h"
 #include "l10n/message_keys.h"
 #include "l10n/message_lookup.h"
 #include "l10n/pref_language_provider.h"
 #include "l10n/system_locale.h"
 
-#include <QHash>
 #include <QQmlEngine>
 
 namespace quorvel::l10n {
-namespace {
 
-QHash<const QQmlEngine *, QmlTexts *> &textsByEngine()
+QmlTexts::QmlTexts(Parts parts, QObject *parent)
+    : QQmlPropertyMap(this, parent), m_lookup(parts.lookup), m_provider(&parts.language)
 {
-    static QHash<const QQmlEngine *, QmlTexts *> map;
-    return map;
-}
-
-PrefLanguageProvider *providerOf(QQmlEngine *engine)
-{
-    if (!engine)
-        return nullptr;
-    const int typeId = qmlTypeId("Quorvel", 1, 0, "PrefLanguageProvider");
-    return typeId < 0 ? nullptr : engine->singletonInstance<PrefLanguageProvider *>(typeId);
-}
-
-} // namespace
-
-QmlTexts::QmlTexts(QQmlEngine *engine, QJSEngine *)
-    : QQmlPropertyMap(this, nullptr), m_engine(engine)
-{
-    if (engine)
-        textsByEngine().insert(engine, this);
-    refresh(MessageLookup::instance().peekDefaultLocale().value_or(QString()));
-    connect(LocalizationEvents::instance(), &LocalizationEvents::loaded, this, &QmlTexts::refresh);
-    m_provider = providerOf(engine);
-    if (m_provider)
-        connect(m_provider, &PrefLanguageProvider::changed, this, &QmlTexts::applyLanguage);
+    refresh(m_lookup.peekDefaultLocale().value_or(QString()));
+    connect(&parts.events, &LocalizationEvents::loaded, this, &QmlTexts::refresh);
+    connect(m_provider, &PrefLanguageProvider::changed, this, &QmlTexts::applyLanguage);
     applyLanguage();
 }
 
-QmlTexts::~QmlTexts()
-{
-    if (m_engine && textsByEngine().value(m_engine) == this)
-        textsByEngine().remove(m_engine);
-}
+QmlTexts::~QmlTexts() = default;
 
-QmlTexts *QmlTexts::create(QQmlEngine *engine, QJSEngine *scriptEngine)
+QmlTexts *QmlTexts::create(QQmlEngine *engine, QJSEngine *)
 {
-    return new QmlTexts(engine, scriptEngine);
+    return providedQmlSingletonAs<QmlTexts>(engine, "Texts");
 }
-
-QmlTexts *QmlTexts::forEngine(const QQmlEngine *engine) { return textsByEngine().value(engine); }
 
 void QmlTexts::applyLanguage()
 {
@@ -68,15 +41,11 @@ void QmlTexts::applyLanguage()
 
 void QmlTexts::refresh(const QString &localeName)
 {
-    const LocalizedTexts *texts = LocalizedTexts::maybeCurrent().get();
     for (const CatalogueEntry &entry : messageCatalogue()) {
         if (!entry.englishText)
             continue;
         const QString key = QString::fromLatin1(entry.key);
-        const QString text = texts ? texts->text(key)
-                                   : MessageLookup::instance().message(
-                                         QString::fromUtf8(entry.englishText), key);
-        insert(key, text);
+        insert(key, m_lookup.message(QString::fromUtf8(entry.englishText), key));
     }
     m_localeName = localeName;
     Q_EMIT languageChanged();
@@ -112,13 +81,6 @@ QString QmlTexts::fill(const QString &text, const QString &value) const
 QString QmlTexts::fillEvery(const QString &text, const QString &value) const
 {
     return fillEveryPlaceholder(text, value);
-}
-
-std::shared_ptr<const LocalizedTexts> LocalizedTexts::maybeOf(const QObject *context)
-{
-    const QQmlEngine *engine = context ? qmlEngine(context) : nullptr;
-    const QmlTexts *texts = engine ? QmlTexts::forEngine(engine) : nullptr;
-    return texts ? texts->loadedTexts() : nullptr;
 }
 
 } // namespace quorvel::l10n

@@ -4,8 +4,10 @@
 // and calls for the messages that take arguments. Every property updates when
 // a language finishes loading.
 //
-// Texts also applies the language choice: it follows PrefLanguageProvider and
-// loads the locale the choice (or, without one, the system) resolves to.
+// Texts also applies the language choice: it follows the PrefLanguageProvider
+// handed in and loads the locale the choice (or, without one, the system)
+// resolves to. The composition root makes one of each for every engine it
+// provides to, with the message lookup and the load announcements.
 
 #include "l10n/localized_texts.h"
 #include "l10n/ui_locale.h"
@@ -22,6 +24,8 @@ class QJSEngine;
 
 namespace quorvel::l10n {
 
+class LocalizationEvents;
+class MessageLookup;
 class PrefLanguageProvider;
 
 class QmlTexts : public QQmlPropertyMap
@@ -34,16 +38,18 @@ class QmlTexts : public QQmlPropertyMap
     Q_PROPERTY(QString localeName READ localeName NOTIFY languageChanged)
 
 public:
-    explicit QmlTexts(QQmlEngine *engine, QJSEngine *scriptEngine = nullptr);
-    ~QmlTexts() override;
-    static QmlTexts *create(QQmlEngine *engine, QJSEngine *scriptEngine);
+    struct Parts {
+        PrefLanguageProvider &language;
+        MessageLookup &lookup;
+        LocalizationEvents &events;
+    };
 
-    // The Texts singleton of an engine, if it has been made.
-    static QmlTexts *forEngine(const QQmlEngine *engine);
+    explicit QmlTexts(Parts parts, QObject *parent = nullptr);
+    ~QmlTexts() override;
+    // For QML: the instance the composition root provided to the engine.
+    static QmlTexts *create(QQmlEngine *engine, QJSEngine *);
 
     QString localeName() const { return m_localeName; }
-    // The instance of this singleton's latest load, or nullptr.
-    std::shared_ptr<const LocalizedTexts> loadedTexts() const { return m_texts; }
 
     Q_INVOKABLE QString presentWait(int seconds) const;
     Q_INVOKABLE QString copyRights(int year) const;
@@ -66,7 +72,7 @@ protected:
 private:
     void refresh(const QString &localeName);
 
-    const QQmlEngine *m_engine = nullptr;
+    MessageLookup &m_lookup;
     QPointer<PrefLanguageProvider> m_provider;
     std::shared_ptr<const LocalizedTexts> m_texts;
     std::optional<UiLocale> m_loadedLocale;

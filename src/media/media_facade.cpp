@@ -1,27 +1,17 @@
 #include "media/media_facade.h"
 
-#include "base/debug_switches.h"
 #include "base/logging.h"
 #include "base/qml_singletons.h"
 #include "media/capture/desktop_source_list.h"
 #include "media/plugins/audio_output_switcher.h"
-#include "media/plugins/sub_window_host.h"
 #include "media/plugins/virtual_display.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 
-#include <QGuiApplication>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 namespace quorvel {
-namespace {
-// The pause between minimising the main window and showing the annotation
-// window.
-constexpr int kAnnotationOpenPauseMs = 50;
-} // namespace
-
 MediaFacade::MediaFacade(Parts parts, QObject *parent)
     : QObject(parent), m_parts(std::move(parts)), m_sender(m_parts.sender), m_audio(m_parts.audioOutputSwitcher)
 {
@@ -124,91 +114,6 @@ void MediaFacade::checkVirtualDisplay()
     });
 }
 
-void MediaFacade::minimizeWindow()
-{
-    QWindow *window = QGuiApplication::focusWindow();
-    if (!window) {
-        const QWindowList windows = QGuiApplication::topLevelWindows();
-        for (QWindow *candidate : windows) {
-            if (candidate->isVisible()) {
-                window = candidate;
-                break;
-            }
-        }
-    }
-    if (!window) {
-        appLogger().info(QStringLiteral("Failed to minimize window: 'no window is shown'."));
-        return;
-    }
-    window->showMinimized();
-}
-
-void MediaFacade::createFullscreenWindow(const QString &arguments, int monitorIndex)
-{
-    QPointer<MediaFacade> self(this);
-    if (!m_parts.windows) {
-        QTimer::singleShot(0, this, [self] {
-            if (self)
-                Q_EMIT self->fullscreenWindowFailed(QStringLiteral("no secondary windows in this program"));
-        });
-        return;
-    }
-    m_parts.windows->createFullscreenWindow(arguments, monitorIndex,
-                                            [self](std::optional<qint64> id, const QString &error) {
-                                                if (!self)
-                                                    return;
-                                                if (id)
-                                                    Q_EMIT self->fullscreenWindowCreated(*id);
-                                                else
-                                                    Q_EMIT self->fullscreenWindowFailed(error);
-                                            });
-}
-
-QList<qint64> MediaFacade::subWindowIds() const
-{
-    return m_parts.windows ? m_parts.windows->subWindowIds() : QList<qint64>();
-}
-
-void MediaFacade::showSubWindow(qint64 windowId)
-{
-    if (m_parts.windows)
-        m_parts.windows->show(windowId);
-}
-
-void MediaFacade::openAnnotationWindow(int monitorIndex)
-{
-    const QList<qint64> open = subWindowIds();
-    minimizeWindow();
-    QPointer<MediaFacade> self(this);
-    QTimer::singleShot(kAnnotationOpenPauseMs, this, [self, open, monitorIndex] {
-        if (!self)
-            return;
-        if (!open.isEmpty()) {
-            self->showSubWindow(open.first());
-            Q_EMIT self->annotationWindow(QStringLiteral("shown"));
-            return;
-        }
-        if (!self->m_parts.windows) {
-            appLogger().warning(QStringLiteral("The annotation window cannot be opened: no secondary windows"));
-            Q_EMIT self->annotationWindow(QStringLiteral("failed"));
-            return;
-        }
-        self->m_parts.windows->createFullscreenWindow(
-            QStringLiteral(R"({"mode":"desktop_canvas"})"), monitorIndex,
-            [self](std::optional<qint64> id, const QString &error) {
-                if (!self)
-                    return;
-                if (!id) {
-                    appLogger().warning(QStringLiteral("The annotation window did not open: ") + error);
-                    Q_EMIT self->annotationWindow(QStringLiteral("failed"));
-                    return;
-                }
-                self->showSubWindow(*id);
-                Q_EMIT self->annotationWindow(QStringLiteral("opened"));
-            });
-    });
-}
-
 void MediaFacade::restoreAudioOutput(std::function<void()> done)
 {
     if (!m_audio) {
@@ -219,7 +124,7 @@ void MediaFacade::restoreAudioOutput(std::function<void()> done)
     m_audio->restoreDefaultOutput(std::move(done));
 }
 
-bool MediaFacade::debugOverlayOn() const { return showDebugOverlay; }
+bool MediaFacade::debugOverlayOn() const { return m_parts.debugOverlayOn && m_parts.debugOverlayOn(); }
 
 QRect MediaFacade::screenGeometry(int index) const { return m_parts.screenGeometry(index).value_or(QRect()); }
 

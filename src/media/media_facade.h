@@ -3,7 +3,8 @@
 // shareable screens and windows, whether the shared source is a whole
 // screen, the WebRTC connection's reconnect state, the current session's
 // outgoing statistics and the virtual audio device. Pages reach nothing of
-// media but this. It references the program's sender, audio-output switcher
+// media but this, the source dialog's typed doors (source_dialog_facades.h)
+// and the windows (Windows, window_facade.h). It references the program's sender, audio-output switcher
 // and source model, which the composition root builds and hands in.
 
 #include "media/capture/desktop_source_model.h"
@@ -28,7 +29,6 @@ namespace quorvel {
 
 class AudioOutputSwitcher;
 class RtcSender;
-class SubWindowHost;
 class VirtualDisplay;
 
 class MediaFacade : public QObject
@@ -74,11 +74,10 @@ public:
         // extension is never offered.
         VirtualDisplay *virtualDisplay = nullptr;
         ScreenExtensionFlow *screenExtension = nullptr;
-        // The secondary windows (the annotation canvas); none: they cannot
-        // be opened.
-        SubWindowHost *windows = nullptr;
         // Touch forwarding from the receive view to the current remote screen.
         RemoteScreenInput *remoteInput = nullptr;
+        // The debug page's statistics overlay switch; off when unset.
+        std::function<bool()> debugOverlayOn;
     };
 
     explicit MediaFacade(Parts parts, QObject *parent = nullptr);
@@ -106,20 +105,6 @@ public:
     // virtualDisplayChecked follows (false for no answer, null or an error).
     Q_INVOKABLE void checkVirtualDisplay();
     ScreenExtensionFlow *screenExtension() const { return m_parts.screenExtension; }
-    // Minimises the main window; a failure is logged and otherwise ignored.
-    Q_INVOKABLE void minimizeWindow();
-    // Opens a full-screen secondary window on that monitor, started with the
-    // arguments text; fullscreenWindowCreated(id) or
-    // fullscreenWindowFailed(error) follows.
-    Q_INVOKABLE void createFullscreenWindow(const QString &arguments, int monitorIndex);
-    // The ids of the open secondary windows.
-    Q_INVOKABLE QList<qint64> subWindowIds() const;
-    Q_INVOKABLE void showSubWindow(qint64 windowId);
-    // The annotation button: minimises the main window, then, 50 ms later,
-    // shows the open secondary window or opens the annotation window on that
-    // monitor and shows it. annotationWindow(code) follows: "opened" (a new
-    // window), "shown" (the one already open) or "failed".
-    Q_INVOKABLE void openAnnotationWindow(int monitorIndex);
     // Puts the user's sound output back; `done` runs when it has been.
     void restoreAudioOutput(std::function<void()> done);
     // The debug switch, read when a sample arrives (it has no notification).
@@ -136,9 +121,6 @@ Q_SIGNALS:
     void audioDriverMissingChanged();
     void audioDriverChecked(bool missing);
     void virtualDisplayChecked(bool supported);
-    void fullscreenWindowCreated(qint64 windowId);
-    void fullscreenWindowFailed(const QString &error);
-    void annotationWindow(const QString &code);
     // The WebRTC connection reconnects ("reconnecting"), came back
     // ("success") or gave up ("fail"). After success or fail the state
     // returns to idle by itself, so each is reported once.

@@ -71,8 +71,8 @@ TEST_F(EventTrackingTest, BuildsPropertiesInOrderForBothServices)
 {
     withTelemetry();
     tracker.setEventMode(EventMode::webrtc);
-    trackEvent(tracker, "click_touchback", EventCategory::session,
-               {{"display_code", "typed"}, {"extra", 1}}, QStringLiteral("on"));
+    tracker.trackWithAnalytics("click_touchback", EventCategory::session,
+                               {{"display_code", "typed"}, {"extra", 1}}, QStringLiteral("on"));
 
     ASSERT_EQ(telemetry->sent.size(), 1u);
     const EventProperties expected{
@@ -115,7 +115,7 @@ TEST_F(EventTrackingTest, ModeOnlyOnSessionAndAnnotationEventsWhileSet)
     for (const auto &c : cases) {
         telemetry->sent.clear();
         tracker.setEventMode(c.mode);
-        trackEvent(tracker, "e", c.category);
+        tracker.trackWithAnalytics("e", c.category);
         ASSERT_EQ(telemetry->sent.size(), 1u);
         const EventProperties &props = telemetry->sent[0].properties;
         EXPECT_EQ(props.value("mode").toString(), c.expectedMode) << eventCategoryName(c.category).toStdString();
@@ -143,7 +143,7 @@ TEST_F(EventTrackingTest, DiagnosticEventsCarryOnlyCommonProperties)
 TEST_F(EventTrackingTest, BeforeTelemetryEventsAreLoggedAndGoToAnalyticsOnly)
 {
     test::LogCapture log;
-    trackEvent(tracker, "launch", EventCategory::system);
+    tracker.trackWithAnalytics("launch", EventCategory::system);
     EXPECT_EQ(log.messages(LogLevel::Info), QStringList{"Track event: launch"});
     EXPECT_TRUE(telemetry->sent.empty());
     ASSERT_EQ(analytics->sent.size(), 1u);

@@ -159,11 +159,9 @@ TEST_F(DebugFlagsTest, DefaultsAndWrongTypes)
     for (const auto &c : cases) {
         auto prefs = store(c.ini);
         test::LogCapture log;
-        iceGatheringContinually = !c.ice;
-        showDebugOverlay = !c.overlay;
-        loadDebugFlags(*prefs);
-        EXPECT_EQ(iceGatheringContinually, c.ice) << c.ini.constData();
-        EXPECT_EQ(showDebugOverlay, c.overlay) << c.ini.constData();
+        const DebugFlags flags = loadDebugFlags(*prefs);
+        EXPECT_EQ(flags.iceGatheringContinually, c.ice) << c.ini.constData();
+        EXPECT_EQ(flags.showDebugOverlay, c.overlay) << c.ini.constData();
         EXPECT_EQ(selectedProfilePreference(*prefs), c.profile);
         EXPECT_EQ(log.messages(LogLevel::Warning).size(), c.warnings) << c.ini.constData();
     }

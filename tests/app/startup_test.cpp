@@ -136,8 +136,8 @@ public:
     {
         m_r.calls << QStringLiteral("loadEncoderProfiles [%1] ice=%2 overlay=%3 store=%4")
                          .arg(arguments.join(' '))
-                         .arg(iceGatheringContinually)
-                         .arg(showDebugOverlay)
+                         .arg(startup && startup->debugFlags().iceGatheringContinually)
+                         .arg(startup && startup->debugFlags().showDebugOverlay)
                          .arg(m_store.isOpen());
         return nullptr;
     }
@@ -169,6 +169,7 @@ public:
 
     bool failVirtualDisplay = false;
     std::shared_ptr<RecordingTelemetry> telemetry;
+    const AppStartup *startup = nullptr; // whose debug flags are recorded
 
 private:
     Recorder &m_r;
@@ -193,9 +194,11 @@ protected:
 
     std::unique_ptr<AppStartup> makeStartup()
     {
-        return std::make_unique<AppStartup>(StartupEnvironment{services, tracker, prefs, eula,
-                                                               instanceId, store, dir.path(),
-                                                               dir.filePath("none.ini")});
+        auto startup = std::make_unique<AppStartup>(StartupEnvironment{services, tracker, prefs, eula,
+                                                                       instanceId, store, dir.path(),
+                                                                       dir.filePath("none.ini")});
+        services.startup = startup.get();
+        return startup;
     }
 
     Flavor flavor() const { return productionFlavor(dir.filePath("none.ini")); }

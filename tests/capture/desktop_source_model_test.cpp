@@ -27,6 +27,27 @@ public:
     QImage grabThumbnail(const DesktopSource &, QSize) override { return QImage(4, 4, QImage::Format_RGB32); }
 };
 
+TEST(DesktopSource, AScreensIndexIsItsIdAndAWindowHasNone)
+{
+    const struct {
+        const char *id;
+        const char *name;
+        SourceKind kind;
+        int index;
+    } cases[] = {
+        {"1", "Screen 2", SourceKind::Screen, 1},
+        // The name plays no part.
+        {"0", "Screen 7", SourceKind::Screen, 0},
+        {"4194306", "Report 2024 draft v3", SourceKind::Window, 0},
+        {"-1", "Screen", SourceKind::Screen, 0},
+        {"", "Screen 3", SourceKind::Screen, 0},
+    };
+    for (const auto &c : cases) {
+        const DesktopSource source{QString::fromLatin1(c.id), QString::fromLatin1(c.name), c.kind, {}};
+        EXPECT_EQ(source.screenIndex(), c.index) << c.id << " " << c.name;
+    }
+}
+
 TEST(DesktopSourceModel, AFailedListingIsSevereOnLoadAndKeepsTheSources)
 {
     auto *list = new FlakyList;

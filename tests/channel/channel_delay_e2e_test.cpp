@@ -70,23 +70,23 @@ QString addDelay(const NetnsPair &net, const QString &delay, QString *error)
 
 } // namespace
 
-TEST(ChannelDelay, SixtyMillisecondsEachWayConnectsDirectly)
+class ChannelDelay : public test::NetnsTest
 {
-    NetnsPair net;
-    if (!net.skipReason().isEmpty())
-        GTEST_SKIP() << net.skipReason().toStdString();
+};
+
+TEST_F(ChannelDelay, SixtyMillisecondsEachWayConnectsDirectly)
+{
     QString error;
-    const QString skip = addDelay(net, QStringLiteral("60ms"), &error);
+    const QString skip = addDelay(net(), QStringLiteral("60ms"), &error);
     if (!skip.isEmpty())
         GTEST_SKIP() << skip.toStdString();
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
-    ASSERT_TRUE(net.enter(NetnsPair::rx));
     ControlServerConfig config;
     config.address = receiverAddress;
     ControlServer server(config);
-    const bool started = server.start();
-    ASSERT_TRUE(net.enter(NetnsPair::tx));
+    bool started = false;
+    ASSERT_TRUE(net().inReceiverNamespace([&] { started = server.start(); }));
     ASSERT_TRUE(started) << server.errorString().toStdString();
 
     test::LogCapture logs{LogLevel::Fine};

@@ -227,7 +227,7 @@ TEST(ExtensionTab, AStartThatBringsNoScreenKeepsTheDialogOpen)
         script.startedAfterMs = -1;
     });
     ASSERT_TRUE(rig->open());
-    QSignalSpy toasts(&ToastCenter::instance(), &ToastCenter::toastRequested);
+    QSignalSpy toasts(&test::TestProgram::instance().composition->toasts(), &ToastCenter::toastRequested);
     rig->click("v3_qa_select_screen_extension");
     ASSERT_TRUE(test::waitFor([&] { return rig->shown("screenExtensionPanel"); }));
     rig->click("v3_qa_select_screen_share");

@@ -17,7 +17,6 @@
 #include <gtest/gtest.h>
 
 using namespace quorvel;
-using quorvel::test::NetnsPair;
 using quorvel::test::ReceiverProcess;
 using quorvel::test::waitFor;
 
@@ -39,20 +38,21 @@ bool pythonHasWebsockets()
     return probe.waitForFinished(20000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0;
 }
 
-class StandardServerInterop : public ::testing::Test
+class StandardServerInterop : public test::NetnsTest
 {
 protected:
     void SetUp() override
     {
-        if (!net.skipReason().isEmpty())
-            GTEST_SKIP() << net.skipReason().toStdString();
+        NetnsTest::SetUp();
+        if (setUpStopped())
+            return;
         ASSERT_TRUE(pythonHasWebsockets()) << "python3-websockets is missing: run scripts/setup";
         const receiver::ReceiverIdentity identity = test::trustedTestAuthority().issue(peerAddress);
         ASSERT_TRUE(dir.isValid());
         ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("cert.pem")), identity.certificate.toPem()));
         ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("key.pem")), identity.key.toPem()));
         peer = std::make_unique<ReceiverProcess>(
-            net, python,
+            net(), python,
             QStringList{test::sourcePath(QStringLiteral("tests/interop/control_channel_peer.py")),
                         QStringLiteral("--address"), peerAddress.toString(), QStringLiteral("--port"),
                         QStringLiteral("5100"), QStringLiteral("--cert"), dir.filePath(QStringLiteral("cert.pem")),
@@ -67,7 +67,6 @@ protected:
         peer.reset();
     }
 
-    NetnsPair net;
     QTemporaryDir dir;
     std::unique_ptr<ReceiverProcess> peer;
     std::unique_ptr<ChannelConnector> connector;

@@ -44,7 +44,7 @@ protected:
     // A provider whose stored choice has been loaded.
     std::unique_ptr<PrefLanguageProvider> loadedProvider()
     {
-        auto provider = std::make_unique<PrefLanguageProvider>(nullptr);
+        auto provider = std::make_unique<PrefLanguageProvider>(Preferences::instance());
         QSignalSpy changed(provider.get(), &PrefLanguageProvider::changed);
         EXPECT_TRUE(changed.wait(2000));
         return provider;
@@ -60,7 +60,7 @@ TEST_F(L10nLanguageChoice, NothingStoredFollowsTheSystem)
     if (Preferences::instance().contains(kKey))
         GTEST_SKIP() << "an earlier test in this process stored a language";
     overrideSystemLocaleForTesting(QStringLiteral("de_DE"), {QStringLiteral("de-DE")});
-    auto provider = std::make_unique<PrefLanguageProvider>(nullptr);
+    auto provider = std::make_unique<PrefLanguageProvider>(Preferences::instance());
     ASSERT_FALSE(m_lines.isEmpty());
     EXPECT_EQ(m_lines.last(), QStringLiteral("PrefLanguageProvider: _load"));
     QSignalSpy changed(provider.get(), &PrefLanguageProvider::changed);
@@ -89,7 +89,7 @@ TEST_F(L10nLanguageChoice, LanguageListInPageOrder)
 
 TEST_F(L10nLanguageChoice, SystemLanguageName)
 {
-    const PrefLanguageProvider provider(nullptr);
+    const PrefLanguageProvider provider(Preferences::instance());
     const std::pair<const char *, QString> cases[] = {
         {"de_DE", QStringLiteral("Deutsch")},
         {"en", QStringLiteral("English")},
@@ -125,7 +125,7 @@ TEST_F(L10nLanguageChoice, PickIsStoredAndLoadedNextTime)
     EXPECT_EQ(Preferences::instance().stringValue(kKey, {}), QStringLiteral("\u65e5\u672c\u8a9e"));
 
     overrideSystemLocaleForTesting(QStringLiteral("de_DE"), {QStringLiteral("de-DE")});
-    auto next = std::make_unique<PrefLanguageProvider>(nullptr);
+    auto next = std::make_unique<PrefLanguageProvider>(Preferences::instance());
     EXPECT_EQ(next->currentLanguageName(), QStringLiteral("Deutsch")) << "before the load";
     auto loaded = loadedProvider();
     EXPECT_EQ(m_lines.last(), QStringLiteral("_language: \u65e5\u672c\u8a9e"));

@@ -119,7 +119,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
         // Each toast request comes 10 s after the one before, so the quiet time
         // of a reconnection toast never holds back the next shot's.
-        ToastCenter::instance().setClock([t = qint64(0)]() mutable { return t += 10000; });
+        test::TestProgram::instance().composition->toasts().setClock([t = qint64(0)]() mutable { return t += 10000; });
     }
 
     void TearDown() override

@@ -5,10 +5,6 @@
 #include "l10n/localized_texts.h"
 #include "l10n/message_lookup.h"
 #include "l10n/text_table_registry.h"
-#include "l10n/texts.h"
-
-#include <QQmlComponent>
-#include <QQmlEngine>
 
 #include <gtest/gtest.h>
 
@@ -237,26 +233,6 @@ TEST_F(L10nLookup, RegistrationIsByCanonicalFormAndNeverRepeats)
 
     lookup.registerLocale(QStringLiteral("xx"), [](const QString &) { return nullptr; });
     EXPECT_FALSE(lookup.isRegistered(QStringLiteral("xx")));
-}
-
-TEST_F(L10nLookup, OfFindsTheInstanceLoadedForTheContextsEngine)
-{
-    QQmlEngine engine;
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
-    QQmlComponent component(&engine);
-    component.setData("import QtQuick\nimport Quorvel\nItem { property string code: Texts.v3_main_display_code }",
-                      QUrl());
-    std::unique_ptr<QObject> item(component.create());
-    ASSERT_TRUE(item) << component.errorString().toStdString();
-
-    const QmlTexts *texts = QmlTexts::forEngine(&engine);
-    ASSERT_NE(texts, nullptr);
-    EXPECT_EQ(LocalizedTexts::of(item.get()), texts->loadedTexts());
-    EXPECT_NE(LocalizedTexts::maybeOf(item.get()), nullptr);
-
-    QObject outside;
-    EXPECT_EQ(LocalizedTexts::maybeOf(&outside), nullptr);
-    EXPECT_THROW(LocalizedTexts::of(&outside), std::logic_error);
 }
 
 } // namespace

@@ -114,9 +114,7 @@ public:
                 lines << QString::fromUtf8(process.readLine()).trimmed();
         });
         // A process belongs to the namespace of the thread that forks it.
-        started = net.enter(NetnsPair::rx);
-        process.start();
-        started = net.enter(NetnsPair::tx) && started && process.waitForStarted(10000);
+        started = net.inReceiverNamespace([this] { process.start(); }) && process.waitForStarted(10000);
     }
 
     ~ReceiverProcess()
@@ -191,7 +189,7 @@ public:
     bool started = false;
 };
 
-class MediaEndToEnd : public ::testing::Test
+class MediaEndToEnd : public test::NetnsTest
 {
 protected:
     static void SetUpTestSuite()
@@ -201,23 +199,14 @@ protected:
         // doing, not new arenas that threads of later sessions set up.
         ::mallopt(M_ARENA_MAX, 2);
         GstLiveObjects::startGStreamer();
-        net = new NetnsPair();
-        // Before any engine thread exists: every thread made from here on is
-        // in the sender's namespace.
-        if (net->skipReason().isEmpty())
-            net->enter(NetnsPair::tx);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete net;
-        net = nullptr;
+        NetnsTest::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        if (!net->skipReason().isEmpty())
-            GTEST_SKIP() << net->skipReason().toStdString();
+        NetnsTest::SetUp();
+        if (setUpStopped())
+            return;
         setRootLogLevel(LogLevel::Fine);
         sinkId = addLogSink([this](const LogRecord &record) {
             std::lock_guard<std::mutex> lock(logLock);
@@ -252,7 +241,7 @@ protected:
 
     void startReceiver(const QStringList &receiverArguments = {})
     {
-        receiver = std::make_unique<ReceiverProcess>(*net, receiverArguments);
+        receiver = std::make_unique<ReceiverProcess>(net(), receiverArguments);
         ASSERT_TRUE(receiver->started);
         const auto codeLine = receiver->waitLine(QRegularExpression(QStringLiteral("^Display code: (\\d+)$")));
         ASSERT_TRUE(codeLine);
@@ -300,7 +289,6 @@ protected:
         return int(std::count_if(logs.cbegin(), logs.cend(), [&](const QString &l) { return l.startsWith(prefix); }));
     }
 
-    static NetnsPair *net;
     QSize captureSize = kCaptureSize;
     QString code;
     RtcSender sender;
@@ -316,7 +304,6 @@ protected:
     int sinkId = -1;
 };
 
-NetnsPair *MediaEndToEnd::net = nullptr;
 
 } // namespace
 

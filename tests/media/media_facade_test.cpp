@@ -3,6 +3,7 @@
 // the touchback switch's setting on each new session, the virtual audio
 // device's check and the annotation window's opening.
 #include "media/media_facade.h"
+#include "media/window_facade.h"
 
 #include "media/plugins/sub_window_host.h"
 
@@ -101,21 +102,19 @@ TEST(MediaFacade, WithoutAnAudioSwitcherTheDriverIsMissingAndRestoreFinishes)
 // The annotation button's opening reports its outcome as a code; a window
 // that cannot be made (no secondary windows, or a program that does not
 // start) is "failed", and nothing is listed.
-TEST(MediaFacade, AnAnnotationWindowThatCannotOpenIsReportedAsFailed)
+TEST(WindowFacade, AnAnnotationWindowThatCannotOpenIsReportedAsFailed)
 {
     SubWindowHost::Options options;
     options.program = QStringLiteral("/nonexistent/quorvel-sender");
-    SubWindowHost host(options);
-    for (SubWindowHost *windows : {static_cast<SubWindowHost *>(nullptr), &host}) {
-        MediaFacade::Parts parts;
-        parts.windows = windows;
-        MediaFacade media(parts);
-        QSignalSpy outcome(&media, &MediaFacade::annotationWindow);
-        media.openAnnotationWindow(0);
+    SubWindowHost realHost(options);
+    for (SubWindowHost *host : {static_cast<SubWindowHost *>(nullptr), &realHost}) {
+        WindowFacade windows(host);
+        QSignalSpy outcome(&windows, &WindowFacade::annotationWindow);
+        windows.openAnnotationWindow(0);
         EXPECT_TRUE(outcome.isEmpty()) << "not before the main window is minimised and the pause is over";
         ASSERT_TRUE(outcome.wait(10000));
         EXPECT_EQ(outcome[0][0].toString(), QStringLiteral("failed"));
-        EXPECT_TRUE(media.subWindowIds().isEmpty());
+        EXPECT_TRUE(windows.subWindowIds().isEmpty());
     }
 }
 

@@ -24,7 +24,6 @@
 
 using namespace quorvel;
 using quorvel::test::LogCapture;
-using quorvel::test::NetnsPair;
 using quorvel::test::ReceiverProcess;
 using quorvel::test::waitFor;
 
@@ -34,30 +33,21 @@ namespace {
 constexpr int kFrames = 30;
 constexpr int kStreamMs = 90000;
 
-class RemoteEndToEnd : public ::testing::Test
+class RemoteEndToEnd : public test::NetnsTest
 {
 protected:
     static void SetUpTestSuite()
     {
         if (!gst_is_initialized())
             gst_init(nullptr, nullptr);
-        net = new NetnsPair();
-        // Before any engine thread exists: every thread made from here on is
-        // in the sender's namespace.
-        if (net->skipReason().isEmpty())
-            net->enter(NetnsPair::tx);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete net;
-        net = nullptr;
+        NetnsTest::SetUpTestSuite();
     }
 
     void SetUp() override
     {
-        if (!net->skipReason().isEmpty())
-            GTEST_SKIP() << net->skipReason().toStdString();
+        NetnsTest::SetUp();
+        if (setUpStopped())
+            return;
         logs = std::make_unique<LogCapture>(LogLevel::Fine);
         RemoteScreens::Options options;
         options.iceLocalAddresses = {QStringLiteral("10.77.0.1")};
@@ -85,7 +75,7 @@ protected:
     void startReceiver(const QString &mode)
     {
         receiver = std::make_unique<ReceiverProcess>(
-            *net, QStringLiteral(QUORVEL_RECEIVER_PATH),
+            net(), QStringLiteral(QUORVEL_RECEIVER_PATH),
             QStringList{QStringLiteral("--address"), QStringLiteral("10.77.0.2"), QStringLiteral("--remote-screen"), mode});
         code = receiver->waitForDisplayCode();
         ASSERT_FALSE(code.isEmpty()) << receiver->output().toStdString();
@@ -120,7 +110,6 @@ protected:
 
     QString clientId() const { return controller->participatorId().value_or(QString()); }
 
-    static NetnsPair *net;
     std::unique_ptr<LogCapture> logs;
     std::shared_ptr<RemoteScreens> screens;
     SharingTime sharing{nullptr, nullptr};
@@ -131,7 +120,6 @@ protected:
     QStringList toasts;
 };
 
-NetnsPair *RemoteEndToEnd::net = nullptr;
 
 TEST_F(RemoteEndToEnd, SfuOverTheChannelStreamsUntilTheReceiverStops)
 {

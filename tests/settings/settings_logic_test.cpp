@@ -48,7 +48,7 @@ TEST(SettingPages, EveryPageButTheLicenceTextBecomesTheHighlightedRow)
         SCOPED_TRACE(step.page);
         pages.setPage(step.page, step.license);
         EXPECT_EQ(pages.page(), step.shown);
-        EXPECT_EQ(lastMainSettingPage, step.highlighted);
+        EXPECT_EQ(pages.lastMainPage(), int(step.highlighted));
         EXPECT_EQ(pages.licenseIndex(), step.licenseIndex);
     }
     EXPECT_EQ(notified.count(), 5);
@@ -129,14 +129,18 @@ protected:
     QStringList writer; // the log writer's calls
     std::unique_ptr<DebugSwitchPageState> state;
     LogLevel savedLevel = rootLogLevel();
-    bool savedOverlay = showDebugOverlay;
-    bool savedIce = iceGatheringContinually;
 
     void SetUp() override
     {
         store = std::make_unique<Preferences>(dir.filePath("prefs.ini"));
+        make({});
+    }
+    // A state over the flags the program started with.
+    void make(DebugFlags startFlags)
+    {
         DebugSwitchPageState::Parts parts;
         parts.store = store.get();
+        parts.startFlags = startFlags;
         parts.selectedProfile = [this] { return profile; };
         parts.configureRtcLog = [this](const QString &folder, bool stats, bool events) {
             writer << QStringLiteral("configure %1 %2 %3").arg(folder).arg(stats).arg(events);
@@ -147,15 +151,12 @@ protected:
     void TearDown() override
     {
         setRootLogLevel(savedLevel);
-        showDebugOverlay = savedOverlay;
-        iceGatheringContinually = savedIce;
     }
 };
 
 TEST_F(DebugSwitches, OpeningShowsTheValuesInForceAndTheProfileBitrates)
 {
-    showDebugOverlay = true;
-    iceGatheringContinually = false;
+    make({/*iceGatheringContinually*/ false, /*showDebugOverlay*/ true});
     setRootLogLevel(LogLevel::Finest);
     state->openPage();
     EXPECT_TRUE(state->loaded());
@@ -186,7 +187,7 @@ TEST_F(DebugSwitches, EachSwitchStoresItsValueAndOnlyVerboseActsWithoutRestart)
     QSignalSpy hints(state.get(), &DebugSwitchPageState::restartHintRequested);
 
     state->setShowDebugOverlay(true);
-    EXPECT_TRUE(showDebugOverlay) << "the overlay follows at once";
+    EXPECT_TRUE(state->flagsInForce().showDebugOverlay) << "the overlay follows at once";
     EXPECT_TRUE(store->boolValue(prefkeys::kShowDebugOverlay, false));
 
     state->setSelectedProfile(false);
@@ -194,9 +195,9 @@ TEST_F(DebugSwitches, EachSwitchStoresItsValueAndOnlyVerboseActsWithoutRestart)
     state->setSelectedProfile(true);
     EXPECT_EQ(store->stringValue(prefkeys::kSelectedProfile, {}), "video_quality_first");
 
-    const bool iceAtStart = iceGatheringContinually;
+    const bool iceAtStart = state->flagsInForce().iceGatheringContinually;
     state->setIceGatheringContinually(!iceAtStart);
-    EXPECT_EQ(iceGatheringContinually, iceAtStart) << "keeps its start-up value";
+    EXPECT_EQ(state->flagsInForce().iceGatheringContinually, iceAtStart) << "keeps its start-up value";
     EXPECT_EQ(store->boolValue(prefkeys::kIceGatheringContinually, iceAtStart), !iceAtStart);
     EXPECT_EQ(hints.count(), 4);
 

@@ -309,12 +309,12 @@ TEST_F(SettingsWindow, FiveTapsInARowOpenTheDebugPageAndItsSwitchesAct)
     QTest::qWait(200);
     EXPECT_TRUE(seen(QStringLiteral("debugSwitchPage")));
 
-    const bool overlayBefore = showDebugOverlay;
-    const LogLevel levelBefore = rootLogLevel();
     DebugSwitchPageState &state = composition().debugSwitches();
+    const bool overlayBefore = state.flagsInForce().showDebugOverlay;
+    const LogLevel levelBefore = rootLogLevel();
 
     clickSwitch("debugOverlaySwitch");
-    ASSERT_TRUE(test::waitFor([&] { return showDebugOverlay; }));
+    ASSERT_TRUE(test::waitFor([&] { return state.flagsInForce().showDebugOverlay; }));
     EXPECT_TRUE(composition().media().debugOverlayOn()) << "the sharing page's overlay follows";
     EXPECT_TRUE(Preferences::instance().boolValue(QStringLiteral("ShowDebugOverlay"), false));
     EXPECT_TRUE(waitShown(QStringLiteral("restartHint")));

@@ -57,6 +57,7 @@ Window {
         anchors.fill: parent
         sharingTime: time
         media: media
+        windows: media
         screenSelection: wholeScreen
         presentController: null
         eventTracker: null

@@ -5,11 +5,18 @@
 // belongs to the namespace its thread was in when it was made, so servers
 // are started "in rx" and everything else runs "in tx". Needs root; without
 // it, skipReason() says why.
+//
+// NetnsTest is the base fixture of the suites that run in the namespaces.
 
 #include "test_support.h"
 
 #include <QProcess>
 #include <QString>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 #include <fcntl.h>
 #include <sched.h>
@@ -64,6 +71,15 @@ public:
     }
     QString vethName(Side side) const { return m_name + (side == tx ? QStringLiteral("t") : QStringLiteral("r")); }
     bool enter(Side side) { return m_fds[side] >= 0 && setns(m_fds[side], CLONE_NEWNET) == 0; }
+    // Runs `make` in the receiver's namespace (servers, the receiver's
+    // process) and comes back to the sender's; false when either move failed.
+    bool inReceiverNamespace(const std::function<void()> &make)
+    {
+        const bool entered = enter(rx);
+        if (entered)
+            make();
+        return enter(tx) && entered;
+    }
 
 private:
     int run(const QStringList &args)
@@ -79,6 +95,40 @@ private:
     QString m_skip;
     QString m_output;
     int m_fds[3] = {-1, -1, -1};
+};
+
+// One pair for the whole suite, made before the suite's first test: a suite
+// that starts engine threads makes them only after this, so every thread it
+// makes is in the sender's namespace, as is the test's thread. Without root
+// each test is skipped with the reason. A suite that needs more first (an
+// engine's start) overrides SetUpTestSuite and calls this one after it; its
+// SetUp calls this one first and returns when the test is skipped.
+class NetnsTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_net = std::make_unique<NetnsPair>();
+        if (s_net->skipReason().isEmpty())
+            s_net->enter(NetnsPair::tx);
+    }
+
+    static void TearDownTestSuite() { s_net.reset(); }
+
+    void SetUp() override
+    {
+        if (!net().skipReason().isEmpty())
+            GTEST_SKIP() << net().skipReason().toStdString();
+        ASSERT_TRUE(net().enter(NetnsPair::tx));
+    }
+
+    // True when SetUp skipped or failed: the derived SetUp stops there.
+    bool setUpStopped() const { return IsSkipped() || HasFatalFailure(); }
+
+    static NetnsPair &net() { return *s_net; }
+
+private:
+    static inline std::unique_ptr<NetnsPair> s_net;
 };
 
 } // namespace quorvel::test

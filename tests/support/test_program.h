@@ -10,9 +10,11 @@
 #include "app/app_config.h"
 #include "app/composition.h"
 #include "app/startup_services.h"
+#include "base/debug_switches.h"
 #include "base/display_code_store.h"
 #include "base/eula_preference.h"
 #include "base/event_tracking.h"
+#include "base/preferences.h"
 #include "pc_state_fakes.h"
 
 #include <QQmlEngine>
@@ -83,7 +85,7 @@ public:
                      QString()};
     std::unique_ptr<Composition> composition = std::make_unique<Composition>(Composition::Parts{
         services, EventTracker::instance(), DisplayCodeStore::instance(), EulaPreference::instance(), config,
-        *connectivity});
+        *connectivity, loadDebugFlags(Preferences::instance())});
 };
 
 } // namespace quorvel::test

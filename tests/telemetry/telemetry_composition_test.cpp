@@ -1,6 +1,6 @@
 // The services as the start-up builds them: placeholder deployment values send
 // nothing, and with real ones nothing secret reaches any service.
-#include "app/composition.h"
+#include "app/telemetry_composition.h"
 #include "app/startup.h"
 #include "app/startup_services.h"
 #include "base/app_instance_id.h"
@@ -89,8 +89,8 @@ TEST(TelemetryComposition, NothingSecretReachesAnyService)
     log.info(QStringLiteral("Sent {\"action\":\"present-signal\",\"data\":{\"sdp\":\"a=ice-pwd:SECRET-b\\r\\n\"}}"));
     log.info(QStringLiteral("ICE servers {\"urls\":[\"turn://user:SECRET-c@10.0.0.1\"],\"credential\":\"SECRET-d\"}"));
     log.warning(QStringLiteral("Connecting to wss://10.0.0.1:10200/?clientId=c&token=SECRET-e&signature=x"));
-    trackEvent(tracker, QStringLiteral("cast_error"), EventCategory::session,
-               {{QStringLiteral("error"), QStringLiteral("{\"password\":\"SECRET-f\"} a=ice-pwd:SECRET-g")}});
+    tracker.trackWithAnalytics(QStringLiteral("cast_error"), EventCategory::session,
+                               {{QStringLiteral("error"), QStringLiteral("{\"password\":\"SECRET-f\"} a=ice-pwd:SECRET-g")}});
     tracker.trackDiagnosticEvent(QStringLiteral("pc_state"),
                                  {{QStringLiteral("state"), QStringLiteral("turn:u:SECRET-h@relay")}});
     log.severe(QStringLiteral("Lookup failed"), QStringLiteral("{\"token\":\"SECRET-i\"}"));

@@ -10,10 +10,10 @@ ReceiverProcess::ReceiverProcess(NetnsPair &net, const QString &program, const Q
     m_process.setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(&m_process, &QProcess::readyRead, [this] { readOutput(); });
     // A child starts in the namespace of the thread that forks it.
-    net.enter(NetnsPair::rx);
-    m_process.start(program, arguments);
-    m_process.waitForStarted(10000);
-    net.enter(NetnsPair::tx);
+    net.inReceiverNamespace([&] {
+        m_process.start(program, arguments);
+        m_process.waitForStarted(10000);
+    });
 }
 
 ReceiverProcess::~ReceiverProcess()

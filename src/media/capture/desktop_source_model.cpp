@@ -47,7 +47,7 @@ QImage DesktopSourceImageProvider::requestImage(const QString &id, QSize *size,
 }
 
 DesktopSourceModel::DesktopSourceModel(std::unique_ptr<DesktopSourceList> list, QObject *parent)
-    : QAbstractListModel(parent),
+    : DesktopSourcesFacade(parent),
       m_list(std::move(list)),
       m_thumbnails(std::make_shared<DesktopThumbnailStore>())
 {

@@ -6,8 +6,8 @@
 // Thumbnails reach QML as "image://desktop-sources/<id>?<generation>".
 
 #include "common/desktop_source.h"
+#include "media/source_dialog_facades.h"
 
-#include <QAbstractListModel>
 #include <QHash>
 #include <QList>
 #include <QMutex>
@@ -51,7 +51,7 @@ private:
     std::shared_ptr<DesktopThumbnailStore> m_store;
 };
 
-class DesktopSourceModel : public QAbstractListModel
+class DesktopSourceModel : public DesktopSourcesFacade
 {
     Q_OBJECT
     QML_ELEMENT
@@ -80,16 +80,15 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     int kindFilter() const { return m_kindFilter; }
-    void setKindFilter(int kind);
+    void setKindFilter(int kind) override;
 
     // Enumerates again, applies the differences and renews every thumbnail.
     // When the desktop cannot be listed the sources stay as they were; load()
     // then logs SEVERE "Failed to capture desktop" and returns false,
     // refresh() logs at FINE.
-    Q_INVOKABLE bool load();
-    Q_INVOKABLE void refresh();
-    // The listed source with that id (whatever the filter), or an empty one.
-    Q_INVOKABLE quorvel::DesktopSource source(const QString &id) const;
+    bool load() override;
+    void refresh() override;
+    DesktopSource source(const QString &id) const override;
     // The platform's sources of that kind as they are now, without
     // thumbnails and without touching the model; none, with the reason in
     // *error, when the desktop cannot be listed.
@@ -103,7 +102,6 @@ Q_SIGNALS:
     void kindFilterChanged();
     void countChanged();
     void sourceAdded(const QString &id);
-    void sourceRemoved(const QString &id);
     void sourceNameChanged(const QString &id);
     void thumbnailChanged(const QString &id);
 

@@ -33,7 +33,7 @@ struct ScreenExtensionFlow::Attempt {
     }
 };
 
-ScreenExtensionFlow::ScreenExtensionFlow(Parts parts, QObject *parent) : QObject(parent), m_parts(std::move(parts)) {}
+ScreenExtensionFlow::ScreenExtensionFlow(Parts parts, QObject *parent) : ScreenExtensionFacade(parent), m_parts(std::move(parts)) {}
 
 ScreenExtensionFlow::~ScreenExtensionFlow() { cancelSubscriptions(); }
 

@@ -13,6 +13,7 @@
 // so nobody shares a physical screen they did not pick.
 
 #include "common/desktop_source.h"
+#include "media/source_dialog_facades.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -38,7 +39,7 @@ struct PrimaryDisplayInfo {
     std::optional<double> scaleFactor;
 };
 
-class ScreenExtensionFlow : public QObject
+class ScreenExtensionFlow : public ScreenExtensionFacade
 {
     Q_OBJECT
     QML_ELEMENT
@@ -77,10 +78,10 @@ public:
 
     // Share on the Screen extension tab: ends with finished(); a call while
     // a run is on its way does nothing.
-    Q_INVOKABLE void start();
+    void start() override;
     // Stops the virtual display (nothing when the plug-in was never
     // initialized).
-    Q_INVOKABLE void stop();
+    void stop() override;
 
     // The steps of a run. startVirtualDisplay: done(true) once the plug-in
     // reported the start; a second call replaces the first one's event
@@ -91,9 +92,6 @@ public:
 
 Q_SIGNALS:
     void runningChanged();
-    // started: a new screen was found, `screen` is it. Otherwise nothing is
-    // to be shared and the virtual display has been stopped.
-    void finished(bool started, const quorvel::DesktopSource &screen);
 
 private:
     struct Attempt;

@@ -1,9 +1,9 @@
 #include "ui/components/toast_center.h"
 
+#include "base/qml_singletons.h"
 #include "ui/components/placeholder_rich_text.h"
 
 #include <QColor>
-#include <QQmlEngine>
 
 namespace quorvel {
 namespace {
@@ -16,16 +16,9 @@ ToastCenter::ToastCenter(QObject *parent) : QObject(parent)
     m_clock = [this] { return m_monotonic.elapsed(); };
 }
 
-ToastCenter &ToastCenter::instance()
+ToastCenter *ToastCenter::create(QQmlEngine *engine, QJSEngine *)
 {
-    static ToastCenter *center = new ToastCenter(nullptr);
-    return *center;
-}
-
-ToastCenter *ToastCenter::create(QQmlEngine *, QJSEngine *)
-{
-    QQmlEngine::setObjectOwnership(&instance(), QQmlEngine::CppOwnership);
-    return &instance();
+    return providedQmlSingletonAs<ToastCenter>(engine, "ToastCenter");
 }
 
 bool ToastCenter::showToastOnce(const QString &key, const QString &text)

@@ -1,5 +1,6 @@
 #pragma once
-// The app-wide toasts: pages ask, the window's ToastOverlay draws.
+// The app-wide toasts: pages ask, the window's ToastOverlay draws. One
+// instance, made and provided to QML by the composition root.
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -25,9 +26,10 @@ class ToastCenter : public QObject
 public:
     using Clock = std::function<qint64()>; // milliseconds, monotonic
 
+    // Takes a parent so that the QML engine uses create() (the instance the
+    // composition root provides) instead of making its own.
     explicit ToastCenter(QObject *parent);
-    static ToastCenter &instance();
-    static ToastCenter *create(QQmlEngine *, QJSEngine *);
+    static ToastCenter *create(QQmlEngine *engine, QJSEngine *);
 
     // Key: a reconnect state name ("reconnecting", "fail", ...). True when shown.
     Q_INVOKABLE bool showToastOnce(const QString &key, const QString &text);

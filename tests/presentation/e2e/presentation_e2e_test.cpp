@@ -19,7 +19,6 @@
 using namespace quorvel;
 using namespace quorvel::receiver;
 using quorvel::test::EventRecorder;
-using quorvel::test::NetnsPair;
 using quorvel::test::RecordingRtcSender;
 using quorvel::test::waitFor;
 
@@ -27,15 +26,15 @@ namespace {
 
 const QHostAddress receiverAddress(QStringLiteral("10.77.0.2"));
 
-class NamespaceConnect : public ::testing::Test
+class NamespaceConnect : public test::NetnsTest
 {
 protected:
     void SetUp() override
     {
-        if (!net.skipReason().isEmpty())
-            GTEST_SKIP() << net.skipReason().toStdString();
+        NetnsTest::SetUp();
+        if (setUpStopped())
+            return;
         test::trustedTestAuthority();
-        ASSERT_TRUE(net.enter(NetnsPair::tx));
     }
 
     void TearDown() override
@@ -49,27 +48,29 @@ protected:
     // Servers are made in the receiver's namespace.
     void startDirect(int delayMs = 0)
     {
-        ASSERT_TRUE(net.enter(NetnsPair::rx));
-        ControlServerConfig config;
-        config.address = receiverAddress;
-        direct = std::make_unique<ControlServer>(config);
-        const bool ok = direct->start();
-        ASSERT_TRUE(net.enter(NetnsPair::tx));
+        bool ok = false;
+        ASSERT_TRUE(net().inReceiverNamespace([&] {
+            ControlServerConfig config;
+            config.address = receiverAddress;
+            direct = std::make_unique<ControlServer>(config);
+            ok = direct->start();
+        }));
         ASSERT_TRUE(ok) << direct->errorString().toStdString();
         direct->setOutgoingDelay(delayMs);
     }
 
     void startCloud(CloudDouble::Mode mode)
     {
-        ASSERT_TRUE(net.enter(NetnsPair::rx));
-        auto &authority = test::trustedTestAuthority();
-        cloud = std::make_unique<CloudDouble>(authority.issue(receiverAddress));
-        bool ok = cloud->start(receiverAddress, 8443);
-        ControlServerConfig config;
-        config.address = receiverAddress;
-        tunnel = std::make_unique<ControlServer>(config);
-        ok = ok && tunnel->listenTunnel(receiverAddress, 5443, authority.issue(receiverAddress));
-        ASSERT_TRUE(net.enter(NetnsPair::tx));
+        bool ok = false;
+        ASSERT_TRUE(net().inReceiverNamespace([&] {
+            auto &authority = test::trustedTestAuthority();
+            cloud = std::make_unique<CloudDouble>(authority.issue(receiverAddress));
+            ok = cloud->start(receiverAddress, 8443);
+            ControlServerConfig config;
+            config.address = receiverAddress;
+            tunnel = std::make_unique<ControlServer>(config);
+            ok = ok && tunnel->listenTunnel(receiverAddress, 5443, authority.issue(receiverAddress));
+        }));
         ASSERT_TRUE(ok);
         cloud->setMode(mode);
         cloud->setTunnelUrl(QStringLiteral("wss://10.77.0.2:5443/tunnel/0001"));
@@ -94,7 +95,6 @@ protected:
         return waitFor([&] { return result.has_value(); }, 15000);
     }
 
-    NetnsPair net;
     std::unique_ptr<ControlServer> direct;
     std::unique_ptr<ControlServer> tunnel;
     std::unique_ptr<CloudDouble> cloud;

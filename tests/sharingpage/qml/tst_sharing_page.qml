@@ -70,8 +70,8 @@ Item {
             }
             function debugOverlayOn() { return overlay }
             function screenGeometry(index) { return Qt.rect(0, 0, 0, 0) }
-            // The secondary windows: the open ids, and the annotation
-            // openings asked for (by monitor index).
+            // Also the page's windows: the open secondary windows' ids, and
+            // the annotation openings asked for (by monitor index).
             property var windowIds: []
             property var annotationOpens: []
             signal annotationWindow(string code)
@@ -127,7 +127,8 @@ Item {
             toasts = createTemporaryObject(fakeToastsComponent, root)
             page = createTemporaryObject(pageComponent, root, {
                 presentController: pc, viewStateNotifier: views, sharingTime: time,
-                eventTracker: tracker, media: media, toasts: toasts, screenSelection: screenSelection,
+                eventTracker: tracker, media: media, windows: media, toasts: toasts,
+                screenSelection: screenSelection,
             })
             verify(page)
             waitForRendering(page)

@@ -182,13 +182,15 @@ Item {
             tap("v3_qa_select_screen_window")
             tryVerify(() => tile("Report 2024 draft v3") !== null)
             tap("v3_qa_select_screen_source_name_Report 2024 draft v3")
+            ScreenSelectionModel.screenIndex = 5
             tap("v3_qa_select_screen_share")
             compare(results.length, 1)
             compare(results[0].source.id, "4194306")
             compare(results[0].source.kind, root.windowKind)
             compare(tracker.events, [["click_share_type", "session", "application"]])
             compare(ScreenSelectionModel.sourceType, "window")
-            compare(ScreenSelectionModel.screenIndex, 2023)
+            // A window has no screen of its own; the digits in its title play no part.
+            compare(ScreenSelectionModel.screenIndex, 0)
         }
 
         function test_extension_tab_cannot_be_entered() {
@@ -323,24 +325,6 @@ Item {
             const subtitle = item("sourceDialogSubtitle")
             compare(subtitle.text, data.shown + " wants to share your screen. Choose what to share.")
             compare(subtitle.textFormat, Text.PlainText)
-        }
-
-        function test_screen_index_from_name_data() {
-            return [
-                { tag: "Screen 1", name: "Screen 1", index: 0 },
-                { tag: "Screen 3", name: "Screen 3", index: 2 },
-                { tag: "first number counts", name: "Budget 2024 v2", index: 2023 },
-                { tag: "zero", name: "0 unread", index: 0 },
-                { tag: "no digits", name: "Terminal", index: 0 },
-                { tag: "empty", name: "", index: 0 },
-                { tag: "too large", name: "id 99999999999", index: 0 },
-            ]
-        }
-
-        function test_screen_index_from_name(data) {
-            ScreenSelectionModel.screenIndex = 7
-            ScreenSelectionModel.setScreenIndexFromName(data.name)
-            compare(ScreenSelectionModel.screenIndex, data.index)
         }
     }
 }

@@ -117,7 +117,7 @@ void OverlayAnnotationCanvasState::closePopup()
 
 void OverlayAnnotationCanvasState::track(const QString &name)
 {
-    trackEvent(m_tracker, name, EventCategory::annotation);
+    m_tracker.trackWithAnalytics(name, EventCategory::annotation);
 }
 
 void OverlayAnnotationCanvasState::tapPen(QPointF anchorTopLeft, qreal anchorHeight)

@@ -1,6 +1,5 @@
 #include "ui/pages/debug/debug_switch_page_state.h"
 
-#include "base/debug_switches.h"
 #include "base/log_buffer.h"
 #include "base/logging.h"
 #include "base/preference_keys.h"
@@ -15,7 +14,7 @@ const QString kSmoothnessFirst = QStringLiteral("video_smoothness_first");
 } // namespace
 
 DebugSwitchPageState::DebugSwitchPageState(Parts parts, QObject *parent)
-    : QObject(parent), m_parts(std::move(parts))
+    : QObject(parent), m_parts(std::move(parts)), m_inForce(m_parts.startFlags)
 {
 }
 
@@ -61,8 +60,8 @@ void DebugSwitchPageState::loadSettings()
             m_minKbps = 0;
             m_maxKbps = 0;
         }
-        m_ice = quorvel::iceGatheringContinually;
-        m_overlay = quorvel::showDebugOverlay;
+        m_ice = m_inForce.iceGatheringContinually;
+        m_overlay = m_inForce.showDebugOverlay;
         m_loaded = true;
     }
     Q_EMIT changed();
@@ -70,7 +69,7 @@ void DebugSwitchPageState::loadSettings()
 
 void DebugSwitchPageState::setShowDebugOverlay(bool on)
 {
-    quorvel::showDebugOverlay = on;
+    m_inForce.showDebugOverlay = on;
     if (m_parts.store)
         m_parts.store->setBool(key(prefkeys::kShowDebugOverlay), on);
     m_overlay = on;

@@ -6,7 +6,12 @@
 // for the running program, not those stored for the next start.
 //
 // A QML singleton made by the composition root, which hands it the
-// preference store, the selected encoder profile and the log writer's verbs.
+// preference store, the debug flags loaded at start-up, the selected encoder
+// profile and the log writer's verbs. It owns the statistics overlay's switch
+// while the program runs (overlayInForce); continual ICE gathering keeps its
+// start-up value until the next start.
+
+#include "base/debug_switches.h"
 
 #include <QObject>
 #include <QString>
@@ -53,6 +58,8 @@ public:
 
     struct Parts {
         Preferences *store = nullptr;
+        // The values in force when the program started.
+        DebugFlags startFlags;
         // The profile in use (selected at start-up), or none when none resolves.
         std::function<std::optional<DebugProfileInfo>()> selectedProfile;
         // The log writer: configure (folder, statistics log, event log), reset.
@@ -77,6 +84,8 @@ public:
     int minBitrateKbps() const { return m_minKbps; }
     int maxBitrateKbps() const { return m_maxKbps; }
     bool debugOverlay() const { return m_overlay; }
+    // The running program's flags: the overlay follows the switch at once.
+    const DebugFlags &flagsInForce() const { return m_inForce; }
 
     // A new page: every field back to its start and the settings read again.
     Q_INVOKABLE void openPage();
@@ -110,6 +119,7 @@ private:
     void applyRtcLogSwitch(LogKind kind, bool on, const QString &pickedFolder);
 
     Parts m_parts;
+    DebugFlags m_inForce;
     bool m_loaded = false;
     bool m_verbose = false;
     bool m_ice = false;

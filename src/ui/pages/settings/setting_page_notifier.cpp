@@ -5,8 +5,6 @@
 
 namespace quorvel {
 
-SettingPageState lastMainSettingPage = SettingPageState::language;
-
 QString settingPageName(SettingPageState page)
 {
     switch (page) {
@@ -51,7 +49,7 @@ void SettingPageNotifier::setPage(SettingPageState page, int licenseIndex)
     m_page = page;
     m_license = licenseEntryAt(licenseIndex) ? licenseIndex : -1;
     if (static_cast<int>(page) <= 4)
-        lastMainSettingPage = page;
+        m_lastMain = page;
     Q_EMIT pageChanged();
 }
 

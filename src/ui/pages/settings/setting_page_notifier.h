@@ -1,8 +1,9 @@
 #pragma once
 // Which page the settings panel shows, and which licence its text page shows
-// (none: the privacy policy). lastMainSettingPage remembers the row of the
-// settings list to highlight: every page but the licence text becomes it, so
-// the Legal and Privacy row stays highlighted while a licence is read.
+// (none: the privacy policy). The notifier also remembers the row of the
+// settings list to highlight (lastMainPage): every page but the licence text
+// becomes it, so the Legal and Privacy row stays highlighted while a licence
+// is read.
 
 #include <QObject>
 #include <QString>
@@ -19,9 +20,6 @@ enum class SettingPageState { language = 0, accessibility = 1, legalPolicy = 2, 
 QString settingPageName(SettingPageState page);
 // "SettingPageState.language" and so on.
 QString settingPageText(SettingPageState page);
-
-// The program-wide row to highlight; starts at language and is never reset.
-extern SettingPageState lastMainSettingPage;
 
 class SettingPageNotifier : public QObject
 {
@@ -48,14 +46,15 @@ public:
     SettingPageState page() const { return m_page; }
     int pageNumber() const { return static_cast<int>(m_page); }
     QString pageName() const { return settingPageName(m_page); }
-    int lastMainPage() const { return static_cast<int>(lastMainSettingPage); }
+    // The row to highlight; starts at language and is never reset.
+    int lastMainPage() const { return static_cast<int>(m_lastMain); }
     int licenseIndex() const { return m_license; }
     QString licenseName() const;
     QString licenseText() const;
 
     // Stores the page and the licence entry (an index out of the list counts
     // as none) and notifies, also when nothing changed. A page numbered up to
-    // 4 becomes lastMainSettingPage. Page numbers without a page are ignored.
+    // 4 becomes lastMainPage. Page numbers without a page are ignored.
     void setPage(SettingPageState page, int licenseIndex = -1);
     Q_INVOKABLE void setPage(int page, int licenseIndex = -1);
 
@@ -65,6 +64,7 @@ Q_SIGNALS:
 private:
     SettingPageState m_page = SettingPageState::language;
     int m_license = -1;
+    SettingPageState m_lastMain = SettingPageState::language;
 };
 
 } // namespace quorvel

@@ -21,6 +21,7 @@ FocusScope {
     property var sharingTime: SharingTime
     property var eventTracker: EventTracker
     property var media: Media
+    property var windows: Windows
     property var toasts: ToastCenter
     property var screenSelection: ScreenSelectionModel
     property var rules: SharingPageRules
@@ -73,14 +74,14 @@ FocusScope {
 
     // Whether an annotation window is open, learnt once at the start.
     function checkAnnotationWindow() {
-        const open = media.subWindowIds().length > 0
+        const open = windows.subWindowIds().length > 0
         if (open !== annotationOpen)
             Qt.callLater(() => { page.annotationOpen = open })
     }
 
     // The annotation button: after 100 ms the main window is minimised and
     // the annotation window opened or shown on the shared screen
-    // (Media.annotationWindow follows).
+    // (Windows.annotationWindow follows).
     function onAnnotationTap() {
         annotationDelay.restart()
     }
@@ -88,7 +89,7 @@ FocusScope {
     Timer {
         id: annotationDelay
         interval: 100
-        onTriggered: page.media.openAnnotationWindow(page.screenSelection.screenIndex)
+        onTriggered: page.windows.openAnnotationWindow(page.screenSelection.screenIndex)
     }
 
     function onStatsSample(sample) {
@@ -112,6 +113,10 @@ FocusScope {
     Connections {
         target: page.media
         function onWebrtcReconnect(state) { page.onReconnectState(state) }
+    }
+
+    Connections {
+        target: page.windows
         function onAnnotationWindow(code) {
             if (code !== "failed")
                 page.eventTracker.track("click_annotation", "annotation")

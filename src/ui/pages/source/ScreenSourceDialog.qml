@@ -12,13 +12,15 @@ import Quorvel
 Popup {
     id: dialog
 
-    // The app-wide objects; tests put fakes in their place.
-    property var sources: Media.sources
-    property var selectionModel: ScreenSelectionModel
+    // The app-wide objects; tests put fakes in their place. The sources, the
+    // selection and the Screen extension run go on to the dialog's state,
+    // whose properties are typed: objects of those types, or null.
+    property QtObject sources: Media.sources
+    property QtObject selectionModel: ScreenSelectionModel
     property var presentController: PresentController
     property var eventTracker: EventTracker
     property var toasts: ToastCenter
-    property var screenExtension: Media.screenExtension
+    property QtObject screenExtension: Media.screenExtension
 
     property string receiverName: ""
     property bool virtualDisplaySupported: false

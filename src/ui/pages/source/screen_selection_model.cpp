@@ -1,26 +1,20 @@
 #include "ui/pages/source/screen_selection_model.h"
 
-#include <algorithm>
+#include "base/qml_singletons.h"
 
 namespace quorvel {
 
 ScreenSelectionModel::ScreenSelectionModel(QObject *parent) : QObject(parent) {}
 
-int ScreenSelectionModel::screenIndexFromName(const QString &name)
+ScreenSelectionModel *ScreenSelectionModel::create(QQmlEngine *engine, QJSEngine *)
 {
-    qsizetype start = 0;
-    while (start < name.size() && !(name[start] >= u'0' && name[start] <= u'9'))
-        ++start;
-    if (start == name.size())
-        return 0;
-    qsizetype end = start;
-    while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
-        ++end;
-    bool ok = false;
-    const int number = QStringView(name).mid(start, end - start).toInt(&ok);
-    if (!ok)
-        return 0; // too long for an int
-    return std::max(0, number - 1);
+    return providedQmlSingletonAs<ScreenSelectionModel>(engine, "ScreenSelectionModel");
+}
+
+void ScreenSelectionModel::setChosenSource(const DesktopSource &source)
+{
+    m_sourceType = source.isScreen() ? QStringLiteral("screen") : QStringLiteral("window");
+    m_screenIndex = source.screenIndex();
 }
 
 } // namespace quorvel

@@ -1,10 +1,17 @@
 #pragma once
 // The kind of the source chosen for sharing and the monitor index of a shared
-// screen. The source dialog fills it in; it starts with no source and screen 0.
+// screen, both taken from the chosen source. The source dialog fills it in; it
+// starts with no source and screen 0. One instance, made and provided to QML
+// by the composition root.
+
+#include "common/desktop_source.h"
 
 #include <QObject>
 #include <QString>
 #include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace quorvel {
 
@@ -18,17 +25,18 @@ class ScreenSelectionModel : public QObject
     Q_PROPERTY(int screenIndex READ screenIndex WRITE setScreenIndex)
 
 public:
-    explicit ScreenSelectionModel(QObject *parent = nullptr);
+    // Takes a parent so that the QML engine uses create() (the instance the
+    // composition root provides) instead of making its own.
+    explicit ScreenSelectionModel(QObject *parent);
+    static ScreenSelectionModel *create(QQmlEngine *engine, QJSEngine *);
 
     QString sourceType() const { return m_sourceType; }
     void setSourceType(const QString &type) { m_sourceType = type; }
     int screenIndex() const { return m_screenIndex; }
     void setScreenIndex(int index) { m_screenIndex = index; }
 
-    // The first decimal number in the name, minus one and not below 0; 0 when
-    // the name holds no number ("Screen 2" gives 1).
-    static int screenIndexFromName(const QString &name);
-    Q_INVOKABLE void setScreenIndexFromName(const QString &name) { m_screenIndex = screenIndexFromName(name); }
+    // The kind and the screen index of the source about to be shared.
+    void setChosenSource(const DesktopSource &source);
 
 private:
     QString m_sourceType = QStringLiteral("none");

@@ -1,9 +1,6 @@
 #include "ui/pages/source/screen_source_dialog_state.h"
 
 #include "base/logging.h"
-#include "media/capture/desktop_source_model.h"
-#include "media/plugins/screen_extension_flow.h"
-#include "ui/pages/source/screen_selection_model.h"
 
 #include <QTimer>
 
@@ -29,9 +26,9 @@ ScreenSourceDialogState::~ScreenSourceDialogState()
     // once it has come up: nothing will share it.
     if (m_extensionRun && m_extension) {
         QObject::disconnect(m_extensionRun);
-        ScreenExtensionFlow *flow = m_extension;
+        ScreenExtensionFacade *flow = m_extension;
         auto once = std::make_shared<QMetaObject::Connection>();
-        *once = connect(flow, &ScreenExtensionFlow::finished, flow, [flow, once](bool started) {
+        *once = connect(flow, &ScreenExtensionFacade::finished, flow, [flow, once](bool started) {
             QObject::disconnect(*once);
             if (started)
                 flow->stop();
@@ -39,14 +36,7 @@ ScreenSourceDialogState::~ScreenSourceDialogState()
     }
 }
 
-QObject *ScreenSourceDialogState::screenExtensionObject() const { return m_extension; }
-
-void ScreenSourceDialogState::setScreenExtensionObject(QObject *flow)
-{
-    setScreenExtension(qobject_cast<ScreenExtensionFlow *>(flow));
-}
-
-void ScreenSourceDialogState::setScreenExtension(ScreenExtensionFlow *flow)
+void ScreenSourceDialogState::setScreenExtension(ScreenExtensionFacade *flow)
 {
     if (m_extension == flow)
         return;
@@ -54,7 +44,7 @@ void ScreenSourceDialogState::setScreenExtension(ScreenExtensionFlow *flow)
     Q_EMIT changed();
 }
 
-void ScreenSourceDialogState::setSources(DesktopSourceModel *sources)
+void ScreenSourceDialogState::setSources(DesktopSourcesFacade *sources)
 {
     if (m_sources == sources)
         return;
@@ -64,26 +54,12 @@ void ScreenSourceDialogState::setSources(DesktopSourceModel *sources)
     }
     m_sources = sources;
     if (m_sources) {
-        connect(m_sources, &DesktopSourceModel::sourceRemoved, this,
+        connect(m_sources, &DesktopSourcesFacade::sourceRemoved, this,
                 &ScreenSourceDialogState::onSourceRemoved);
         if (!m_finished)
             m_sources->setKindFilter(kindOfTab());
     }
     Q_EMIT sourcesChanged();
-}
-
-QObject *ScreenSourceDialogState::sourcesObject() const { return m_sources; }
-
-void ScreenSourceDialogState::setSourcesObject(QObject *sources)
-{
-    setSources(qobject_cast<DesktopSourceModel *>(sources));
-}
-
-QObject *ScreenSourceDialogState::selectionObject() const { return m_selection; }
-
-void ScreenSourceDialogState::setSelectionObject(QObject *model)
-{
-    setSelectionModel(qobject_cast<ScreenSelectionModel *>(model));
 }
 
 void ScreenSourceDialogState::setSelectionModel(ScreenSelectionModel *model)
@@ -233,7 +209,7 @@ void ScreenSourceDialogState::share()
     choice.shareAudio = m_shareAudio;
     choice.useScreenExtension = false;
     if (m_selection)
-        m_selection->setScreenIndexFromName(source.name);
+        m_selection->setChosenSource(source);
     stopWatching();
     Q_EMIT changed();
     const QString target = shareTypeTarget(&source, false);
@@ -251,7 +227,7 @@ void ScreenSourceDialogState::shareExtension()
         return;
     }
     QObject::disconnect(m_extensionRun);
-    m_extensionRun = connect(m_extension, &ScreenExtensionFlow::finished, this,
+    m_extensionRun = connect(m_extension, &ScreenExtensionFacade::finished, this,
                              &ScreenSourceDialogState::onExtensionFinished);
     Q_EMIT changed();
     // A run already on its way (an earlier dialog's) ends with its own result.

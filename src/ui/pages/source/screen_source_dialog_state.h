@@ -3,7 +3,8 @@
 // selected, whether the computer's sound goes along, when Share may be
 // pressed, and the choice it closes with. The QML dialog draws it.
 //
-// The sources come from a DesktopSourceModel (the program's Media.sources); the
+// The sources come from media's typed source list (the program's
+// Media.sources); the
 // dialog narrows it to the open tab's kind, refreshes it every few seconds
 // while it is open (sources appear and vanish as the desktop changes) and
 // gives the model back unfiltered when it goes. Every dialog starts without
@@ -15,6 +16,8 @@
 // open, no longer busy, and says so (extensionFailed).
 
 #include "common/desktop_source.h"
+#include "media/source_dialog_facades.h"
+#include "ui/pages/source/screen_selection_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -26,21 +29,15 @@ class QTimer;
 
 namespace quorvel {
 
-class DesktopSourceModel;
-class ScreenExtensionFlow;
-class ScreenSelectionModel;
-
 class ScreenSourceDialogState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // A DesktopSourceModel (anything else counts as none).
-    Q_PROPERTY(QObject *sources READ sourcesObject WRITE setSourcesObject NOTIFY sourcesChanged)
-    // A ScreenSelectionModel (anything else counts as none).
-    Q_PROPERTY(QObject *selectionModel READ selectionObject WRITE setSelectionObject
+    Q_PROPERTY(quorvel::DesktopSourcesFacade *sources READ sources WRITE setSources NOTIFY sourcesChanged)
+    // Told the kind and screen index of the source shared.
+    Q_PROPERTY(quorvel::ScreenSelectionModel *selectionModel READ selectionModel WRITE setSelectionModel
                    NOTIFY selectionModelChanged)
-    // A ScreenExtensionFlow (anything else counts as none).
-    Q_PROPERTY(QObject *screenExtension READ screenExtensionObject WRITE setScreenExtensionObject
+    Q_PROPERTY(quorvel::ScreenExtensionFacade *screenExtension READ screenExtension WRITE setScreenExtension
                    NOTIFY changed)
     // A virtual extended screen can be made: the Screen extension tab can be
     // entered.
@@ -70,14 +67,10 @@ public:
     explicit ScreenSourceDialogState(QObject *parent = nullptr);
     ~ScreenSourceDialogState() override;
 
-    DesktopSourceModel *sources() const { return m_sources; }
-    void setSources(DesktopSourceModel *sources);
+    DesktopSourcesFacade *sources() const { return m_sources; }
+    void setSources(DesktopSourcesFacade *sources);
     ScreenSelectionModel *selectionModel() const { return m_selection; }
     void setSelectionModel(ScreenSelectionModel *model);
-    QObject *sourcesObject() const;
-    void setSourcesObject(QObject *sources);
-    QObject *selectionObject() const;
-    void setSelectionObject(QObject *model);
 
     bool audioDriverMissing() const { return m_audioDriverMissing; }
     void setAudioDriverMissing(bool missing);
@@ -90,9 +83,8 @@ public:
     bool busy() const { return m_busy; }
     bool shareEnabled() const { return !m_selectedId.isEmpty() || extensionSelected(); }
     bool extensionSelected() const { return m_tab == Extension; }
-    QObject *screenExtensionObject() const;
-    void setScreenExtensionObject(QObject *flow);
-    void setScreenExtension(ScreenExtensionFlow *flow);
+    ScreenExtensionFacade *screenExtension() const { return m_extension; }
+    void setScreenExtension(ScreenExtensionFacade *flow);
     bool refreshing() const;
 
     // Opens on the Entire screen tab; the first load follows a moment later.
@@ -137,9 +129,9 @@ private:
     void shareExtension();
     void onExtensionFinished(bool started, const DesktopSource &screen);
 
-    QPointer<DesktopSourceModel> m_sources;
+    QPointer<DesktopSourcesFacade> m_sources;
     QPointer<ScreenSelectionModel> m_selection;
-    QPointer<ScreenExtensionFlow> m_extension;
+    QPointer<ScreenExtensionFacade> m_extension;
     QMetaObject::Connection m_extensionRun;
     bool m_virtualDisplaySupported = false;
     QTimer *m_refreshTimer = nullptr;
