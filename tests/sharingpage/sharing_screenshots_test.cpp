@@ -60,7 +60,6 @@ Window {
         screenSelection: wholeScreen
         presentController: null
         eventTracker: null
-        viewStateNotifier: null
     }
 }
 )";
