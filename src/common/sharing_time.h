@@ -1,8 +1,9 @@
 #pragma once
 // The sharing-time counter the sharing page shows: seconds, minutes and hours
 // of the running presentation, counting only while sharingActive (false while
-// paused). Written by the presentation controller's one-second tick; the
-// composition root hands the program's one counter to QML as SharingTime.
+// paused). Written only in C++: the presentation's SharingClock (or the
+// demo's timer) ticks and pauses it; the composition root hands the
+// program's one counter to QML as SharingTime.
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,8 @@ class SharingTime : public QObject
     Q_PROPERTY(int sharingSeconds READ seconds NOTIFY changed)
     Q_PROPERTY(int sharingMinutes READ minutes NOTIFY changed)
     Q_PROPERTY(int sharingHours READ hours NOTIFY changed)
-    Q_PROPERTY(bool sharingActive READ active WRITE setActive NOTIFY activeChanged)
+    // Pages read it; the presentation's pause and resume (and the demo's) set it.
+    Q_PROPERTY(bool sharingActive READ active NOTIFY activeChanged)
 
 public:
     // Not default-constructible, so that QML uses create().
@@ -35,8 +37,7 @@ public:
     int hours() const { return m_hours; }
     bool active() const { return m_active; }
     void setActive(bool active);
-    // The sharing page's pause button.
-    Q_INVOKABLE void toggleActive() { setActive(!m_active); }
+    void toggleActive() { setActive(!m_active); }
 
     // One second more, unless paused.
     void tick();

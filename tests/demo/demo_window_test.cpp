@@ -77,7 +77,7 @@ protected:
             if (method.methodType() == QMetaMethod::Signal)
                 spies.push_back(std::make_unique<QSignalSpy>(controller.get(), method));
         }
-        events = test::EventRecorder::install();
+        events = test::EventRecorder::install(EventTracker::instance());
         ASSERT_NO_FATAL_FAILURE(startOnMainPage());
     }
 

@@ -212,7 +212,7 @@ protected:
             std::lock_guard<std::mutex> lock(logLock);
             logs << record.message;
         });
-        events = test::EventRecorder::install();
+        events = test::EventRecorder::install(EventTracker::instance());
 
         sender.setIceLocalAddresses({QStringLiteral("10.77.0.1")});
         RtcSenderAdapter::Options options;
@@ -227,6 +227,7 @@ protected:
         env.rememberDisplayCode = [](const QString &) {};
         env.closeAllSubWindows = [] {};
         env.sharingTime = &sharing;
+        env.tracker = &EventTracker::instance();
         controller = std::make_unique<PresentController>(std::move(env));
         QObject::connect(controller.get(), &PresentController::presentEnded, [this] { ++presentEnds; });
     }

@@ -49,6 +49,7 @@ public:
         env.closeAllSubWindows = [this] { ++subWindowCloses; };
         env.stopVirtualDisplay = [this] { ++virtualDisplayStops; };
         env.sharingTime = &sharing;
+        env.tracker = &tracker;
         controller = std::make_unique<PresentController>(std::move(env));
         QObject::connect(&views, &ViewStateNotifier::viewStateChanged, [this] { seen.push_back(views.viewState()); });
         QObject::connect(controller.get(), &PresentController::presentEnded, [this](bool full) {
@@ -104,6 +105,7 @@ public:
     std::shared_ptr<RecordingRtcSender> rtc;
     SharingTime sharing{nullptr, nullptr};
     ViewStateNotifier views;
+    EventTracker tracker{nullptr};
     std::unique_ptr<PresentController> controller;
     std::vector<ViewState> seen;
     std::vector<bool> results;
@@ -432,7 +434,7 @@ TEST(PresentationFlow, ConnectErrorsFromReceiverBehaviours)
         Rig rig({}, config);
         if (!row.set)
             rig.server->stop();
-        auto events = EventRecorder::install();
+        auto events = EventRecorder::install(rig.tracker);
         rig.connect(QStringLiteral("1"), row.password);
         ASSERT_TRUE(waitFor([&] { return !rig.results.empty(); }, 10000));
         EXPECT_EQ(rig.results, std::vector<bool>{false});
@@ -452,11 +454,29 @@ TEST(PresentationFlow, ConnectErrorsFromReceiverBehaviours)
     }
 }
 
+// The device list's password dialog reacts to connectFailed alone: a new
+// attempt starts without the last one's error, and no page resets it.
+TEST(PresentationFlow, ANewAttemptStartsWithoutTheLastConnectError)
+{
+    ControlServerConfig config;
+    config.password = QStringLiteral("secret");
+    Rig rig({}, config);
+    rig.connect(QStringLiteral("1"), QStringLiteral("nope"));
+    ASSERT_TRUE(waitFor([&] { return !rig.results.empty(); }));
+    ASSERT_EQ(rig.controller->connectErrorValue(), ChannelConnectError::invalidOtp);
+    QSignalSpy changes(rig.controller.get(), &PresentController::changed);
+    rig.connect(QStringLiteral("1"), QStringLiteral("secret"));
+    EXPECT_FALSE(rig.controller->connectErrorValue().has_value());
+    EXPECT_FALSE(changes.isEmpty());
+    ASSERT_TRUE(rig.reachView(ViewState::selectRole));
+    EXPECT_EQ(rig.results, (std::vector<bool>{false, true}));
+}
+
 TEST(PresentationFlow, EmptyOrNonNumericCodesStartNothing)
 {
     LogCapture logs;
     Rig rig;
-    auto events = EventRecorder::install();
+    auto events = EventRecorder::install(rig.tracker);
     for (const QString &code : {QString(), QStringLiteral("12a4"), QStringLiteral("-5")}) {
         rig.connect(code);
         EXPECT_EQ(rig.controller->connector(), nullptr);
@@ -495,7 +515,7 @@ TEST(PresentationFlow, ReconnectDeadlineEndsThePresentation)
     std::vector<ChannelReconnectState> states;
     QObject::connect(rig.controller.get(), &PresentController::changed,
                      [&] { if (states.empty() || states.back() != rig.controller->reconnectStateValue()) states.push_back(rig.controller->reconnectStateValue()); });
-    auto events = EventRecorder::install();
+    auto events = EventRecorder::install(rig.tracker);
     rig.server->setRejectUpgrades(true);
     rig.server->dropConnections();
     ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }));
@@ -529,7 +549,7 @@ TEST(PresentationFlow, ChannelClosedByTheReceiverReportsOneCastFailure)
 {
     Rig rig;
     ASSERT_TRUE(rig.shareUntilPresenting());
-    auto events = EventRecorder::install();
+    auto events = EventRecorder::install(rig.tracker);
     rig.rtc->callbacks.onPeerConnectionState(PeerConnectionState::Failed);
     rig.server->closeWith(rig.clientId(), 1, QStringLiteral("RTC connection failed"));
     ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }));

@@ -6,6 +6,7 @@
 
 #include "presentation_support.h"
 
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -89,16 +90,33 @@ TEST(PresentationRules, SharingTimeCountsOnlyWhileActive)
     EXPECT_EQ(time.text(), QStringLiteral("00:00:00"));
 }
 
+namespace {
+
+// A controller without a channel, on a recording sender and a counter of its
+// own; the timer's tick is an hour, so only the test's ticks count.
+struct Unconnected {
+    std::shared_ptr<test::RecordingRtcSender> rtc = std::make_shared<test::RecordingRtcSender>();
+    SharingTime time{nullptr, nullptr};
+    PresentController controller{environment()};
+
+    PresentControllerEnvironment environment()
+    {
+        PresentControllerEnvironment env;
+        env.rtcSender = rtc;
+        env.sharingTime = &time;
+        env.sharingTick = std::chrono::milliseconds(3600 * 1000);
+        env.closeAllSubWindows = [] {};
+        return env;
+    }
+};
+
+} // namespace
+
 TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
 {
-    auto rtc = std::make_shared<test::RecordingRtcSender>();
-    SharingTime time(nullptr, nullptr);
-    PresentControllerEnvironment env;
-    env.rtcSender = rtc;
-    env.sharingTime = &time;
-    env.sharingTick = std::chrono::milliseconds(3600 * 1000);
-    env.closeAllSubWindows = [] {};
-    PresentController controller(env);
+    Unconnected rig;
+    SharingTime &time = rig.time;
+    PresentController &controller = rig.controller;
     QSignalSpy ended(&controller, &PresentController::sharingEnded);
 
     // No timer: the total stays, the counters are zeroed.
@@ -121,4 +139,38 @@ TEST(PresentationRules, SharingTimerSetsTheTotalOnlyWhenRunning)
     EXPECT_EQ(ended[0][0].toString(), QStringLiteral("01:02:03"));
     EXPECT_FALSE(controller.isSharingTimerRunning());
     EXPECT_EQ(time.text(), QStringLiteral("00:00:00"));
+}
+
+// Pause and resume, from the sharing page or a touch on the paused screen's
+// resume button, go through the controller, which stops and restarts the
+// sharing time with the call.
+TEST(PresentationRules, PauseAndResumeDriveTheSharingTime)
+{
+    Unconnected rig;
+    const auto &rtc = rig.rtc;
+    SharingTime &time = rig.time;
+    PresentController &controller = rig.controller;
+    controller.chooseSource(test::screenChoice());
+    rtc->finishCall(true);
+    ASSERT_TRUE(time.active());
+    const QString pause = QStringLiteral("pause ") + controller.sessionId();
+    const QString resume = QStringLiteral("resume ") + controller.sessionId();
+
+    controller.pausePresent(QRect(0, 0, 56, 56), QRect(86, 14, 28, 28));
+    EXPECT_FALSE(time.active());
+    controller.onSharingTick();
+    EXPECT_EQ(time.seconds(), 0);
+    controller.resumePresent();
+    EXPECT_TRUE(time.active());
+
+    controller.pausePresent({}, {});
+    rtc->callbacks.onTouchCommand(true, false);
+    EXPECT_TRUE(time.active());
+    // A second touch resume leaves it running.
+    rtc->callbacks.onTouchCommand(true, false);
+    EXPECT_TRUE(time.active());
+    controller.onSharingTick();
+    EXPECT_EQ(time.seconds(), 1);
+    EXPECT_EQ(rtc->calls.filter(QRegularExpression(QStringLiteral("^(pause|resume) "))),
+              (QStringList{pause, resume, pause, resume, resume}));
 }

@@ -121,10 +121,11 @@ public:
     }
     std::vector<Event> events;
 
-    static std::shared_ptr<EventRecorder> install()
+    // Records what the tracker (the one handed to the code under test) sends.
+    static std::shared_ptr<EventRecorder> install(EventTracker &tracker)
     {
         auto recorder = std::make_shared<EventRecorder>();
-        EventTracker::instance().setTelemetryClient(recorder);
+        tracker.setTelemetryClient(recorder);
         return recorder;
     }
 };

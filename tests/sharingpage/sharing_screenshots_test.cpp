@@ -61,7 +61,6 @@ Window {
         screenSelection: wholeScreen
         presentController: null
         eventTracker: null
-        viewStateNotifier: null
     }
 }
 )";

@@ -17,6 +17,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTest>
+#include "common/presentation_exit_port.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +29,14 @@ using namespace quorvel;
 namespace {
 
 // Stands for the presentation controller.
-class ExitRecorder : public QObject
+class ExitRecorder : public QObject, public PresentationExitPort
 {
     Q_OBJECT
+    Q_INTERFACES(quorvel::PresentationExitPort)
 public:
     QStringList calls;
-    Q_INVOKABLE void stopPresent() { calls << QStringLiteral("stopPresent"); }
-    Q_INVOKABLE void presentEnd(bool fullReset)
+    void stopPresent() override { calls << QStringLiteral("stopPresent"); }
+    void presentEnd(bool fullReset) override
     {
         calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
     }

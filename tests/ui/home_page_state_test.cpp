@@ -11,9 +11,10 @@ using namespace quorvel;
 namespace {
 
 // Stands for the presentation controller: records the calls, with the time of each.
-class CallRecorder : public QObject
+class CallRecorder : public QObject, public PresentationExitPort
 {
     Q_OBJECT
+    Q_INTERFACES(quorvel::PresentationExitPort)
 public:
     QStringList calls;
     QElapsedTimer clock;
@@ -21,8 +22,8 @@ public:
 
     CallRecorder() { clock.start(); }
 
-    Q_INVOKABLE void stopPresent() { calls << QStringLiteral("stopPresent"); }
-    Q_INVOKABLE void presentEnd(bool fullReset)
+    void stopPresent() override { calls << QStringLiteral("stopPresent"); }
+    void presentEnd(bool fullReset) override
     {
         calls << (fullReset ? QStringLiteral("presentEnd(full)") : QStringLiteral("presentEnd"));
         presentEndAt = clock.elapsed();

@@ -8,13 +8,6 @@
 
 namespace quorvel {
 
-namespace {
-
-// "channel-connected" without heartbeat values: 10 s each.
-constexpr qint64 defaultHeartbeatPartMs = 10000;
-
-} // namespace
-
 QString channelStateName(ChannelState state)
 {
     switch (state) {
@@ -183,8 +176,13 @@ void ChannelClient::handleControlMessage(const ChannelMessage &message)
         if (connected->reconnectionToken)
             m_query.set(QStringLiteral("token"), QString::fromStdString(*connected->reconnectionToken));
         setState(ChannelState::connected);
-        m_heartbeatDeadline = Millis(connected->heartbeatTimeout.value_or(defaultHeartbeatPartMs) +
-                                     connected->heartbeatInterval.value_or(defaultHeartbeatPartMs));
+        // "channel-connected" without heartbeat values: the defaults.
+        ChannelTiming timing;
+        if (connected->heartbeatInterval)
+            timing.heartbeatInterval = Millis(*connected->heartbeatInterval);
+        if (connected->heartbeatTimeout)
+            timing.heartbeatTimeout = Millis(*connected->heartbeatTimeout);
+        m_heartbeatDeadline = timing.deadline();
     } else if (message.as<HeartbeatMessage>()) {
         writeDirect(HeartbeatMessage(m_sequencer.incoming.nextSeq));
     } else if (const auto *closedMessage = message.as<ChannelClosedMessage>()) {

@@ -31,6 +31,7 @@
 
 #include "common/channel_message.h"
 #include "connection/channel/channel_socket.h"
+#include "connection/channel/channel_timing.h"
 #include "connection/channel/message_sequencer.h"
 #include "connection/channel/replay_stream.h"
 #include "connection/channel/request_signing.h"
@@ -134,12 +135,12 @@ private:
     ReplayStream<ChannelState> m_states;
     ReplayStream<ChannelMessagePtr> m_messages;
     std::optional<CloseReason> m_closeReason;
-    Millis m_watchdogPeriod{2000};
+    Millis m_watchdogPeriod{ChannelTiming{}.watchdogPeriod};
     QTimer *m_watchdog = nullptr;
     MonotonicClock m_clock;
     WallTime m_wallTime;
     qint64 m_lastReceived = 0;
-    Millis m_heartbeatDeadline{20000};
+    Millis m_heartbeatDeadline{ChannelTiming{}.deadline()};
     SocketFactory m_socketFactory;
 };
 

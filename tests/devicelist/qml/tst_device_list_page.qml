@@ -27,11 +27,11 @@ Item {
             property bool quickConnecting: false
             property var connects: []
             property var calls: []
-            signal changed()
-            function quickConnect(device, password) { connects.push([device, password]) }
-            function clearConnectError() { calls.push("clearConnectError"); connectError = ""; changed() }
+            signal connectFailed(string code)
+            // As the controller: a new attempt clears the error.
+            function quickConnect(device, password) { connects.push([device, password]); connectError = "" }
             function abandonQuickConnect() { calls.push("abandonQuickConnect") }
-            function fail(code) { connectError = code; changed() }
+            function fail(code) { connectError = code; connectFailed(code) }
         }
     }
 
@@ -187,10 +187,10 @@ Item {
             compare(otpInput().text, "")
             compare(tracker.events, ["click_quick_connect/session", "enter_pin_code/session/intranet",
                                      "invalid_pin_code/session/intranet"])
-            // Closing clears the error and opens nothing more.
+            // Closing opens nothing more and resets nothing of the controller's.
             mouseClick(findChild(page.otpDialog.contentItem, "v3_qa_device_list_otp_close"))
             tryVerify(function () { return !page.otpDialog.visible })
-            compare(pc.connectError, "")
+            compare(pc.calls, [])
             wait(50)
             verify(!page.otpDialog.visible)
         }
@@ -243,8 +243,7 @@ Item {
             page.destroy()
             wait(0)
             compare(discovery.calls, ["start", "stop", "dispose"])
-            verify(pc.calls.indexOf("abandonQuickConnect") >= 0)
-            verify(pc.calls.indexOf("clearConnectError") >= 0)
+            compare(pc.calls, ["abandonQuickConnect"])
         }
     }
 }

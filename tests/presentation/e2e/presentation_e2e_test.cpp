@@ -84,6 +84,7 @@ protected:
         env.rememberDisplayCode = [](const QString &) {};
         env.closeAllSubWindows = [] {};
         env.sharingTime = &sharing;
+        env.tracker = &tracker;
         controller = std::make_unique<PresentController>(std::move(env));
     }
 
@@ -101,6 +102,7 @@ protected:
     std::shared_ptr<RecordingRtcSender> rtc = std::make_shared<RecordingRtcSender>();
     SharingTime sharing{nullptr, nullptr};
     ViewStateNotifier views;
+    EventTracker tracker{nullptr};
     std::unique_ptr<PresentController> controller;
     std::optional<bool> result;
 };
@@ -119,7 +121,7 @@ TEST_F(NamespaceConnect, TheReceiversOwnAddressWinsWhileTheOthersFail)
     const auto &clients = controller->connector()->directClients();
     ASSERT_TRUE(clients.count(QStringLiteral("192.77.0.2")));
     EXPECT_EQ(clients.at(QStringLiteral("192.77.0.2"))->state(), ChannelState::closed);
-    EXPECT_EQ(EventTracker::instance().commonProperties().value(QStringLiteral("connectivity")).toString(),
+    EXPECT_EQ(tracker.commonProperties().value(QStringLiteral("connectivity")).toString(),
               QStringLiteral("intranet"));
 }
 
@@ -134,7 +136,7 @@ TEST_F(NamespaceConnect, AllCandidatesRefusingIsANetworkError)
 TEST_F(NamespaceConnect, LookupNotFoundWhileDirectFailsIsInstanceNotFound)
 {
     startCloud(CloudDouble::Mode::notFound);
-    auto events = EventRecorder::install();
+    auto events = EventRecorder::install(tracker);
     ASSERT_TRUE(connect(1));
     EXPECT_EQ(result, false);
     ASSERT_TRUE(controller->connectErrorValue());
@@ -155,7 +157,7 @@ TEST_F(NamespaceConnect, TunnelWinsOverASlowDirectReceiverWhichIsThenClosed)
     EXPECT_EQ(result, true);
     ASSERT_TRUE(controller->channel());
     EXPECT_EQ(controller->channel()->baseUri().port(), 5443);
-    EXPECT_EQ(EventTracker::instance().commonProperties().value(QStringLiteral("connectivity")).toString(),
+    EXPECT_EQ(tracker.commonProperties().value(QStringLiteral("connectivity")).toString(),
               QStringLiteral("internet"));
     const QString id = controller->participatorId().value_or(QString());
     // The direct receiver accepted the client too, but it is closed.

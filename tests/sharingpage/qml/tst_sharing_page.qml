@@ -9,16 +9,31 @@ Item {
 
     Component {
         id: fakeControllerComponent
+        // Does what the controller does: the stop ends the presentation or
+        // goes back to the moderator's wait page, pause and resume drive the
+        // sharing time.
         QtObject {
             property var calls: []
             property var pauses: []
-            function stopPresent() { calls.push("stopPresent") }
-            function presentEnd() { calls.push("presentEnd") }
+            property bool moderatorMode: false
+            property var views
+            property var time
+            function stopByUser() {
+                calls.push("stopPresent")
+                if (moderatorMode)
+                    views.toModeratorWait()
+                else
+                    calls.push("presentEnd")
+            }
             function pausePresent(resumeRect, stopRect) {
                 calls.push("pausePresent")
                 pauses.push([resumeRect, stopRect])
+                time.sharingActive = false
             }
-            function resumePresent() { calls.push("resumePresent") }
+            function resumePresent() {
+                calls.push("resumePresent")
+                time.sharingActive = true
+            }
         }
     }
 
@@ -122,11 +137,13 @@ Item {
             pc = createTemporaryObject(fakeControllerComponent, root)
             views = createTemporaryObject(fakeViewStateComponent, root, { controller: pc })
             time = createTemporaryObject(fakeTimeComponent, root)
+            pc.views = views
+            pc.time = time
             tracker = createTemporaryObject(fakeTrackerComponent, root)
             media = createTemporaryObject(fakeMediaComponent, root, properties || {})
             toasts = createTemporaryObject(fakeToastsComponent, root)
             page = createTemporaryObject(pageComponent, root, {
-                presentController: pc, viewStateNotifier: views, sharingTime: time,
+                presentController: pc, sharingTime: time,
                 eventTracker: tracker, media: media, windows: media, toasts: toasts,
                 screenSelection: screenSelection,
             })
@@ -206,6 +223,7 @@ Item {
 
         function test_stop(data) {
             page.moderatorMode = data.moderatorMode
+            pc.moderatorMode = data.moderatorMode
             const stop = button("v3_qa_sharing_stop")
             compare(stop.semanticLabel, Texts.v3_lbl_sharing_stop)
             mouseClick(stop)

@@ -52,10 +52,11 @@ FocusScope {
         presentController.quickConnect(selectedDevice, "")
     }
 
-    function onConnectError() {
-        if (!presentController || otpDialogOpen)
+    // A failed quick connect: the password dialog when the receiver asks for
+    // a password or refused the one given; other failures show nothing here.
+    function onConnectFailed(error) {
+        if (otpDialogOpen)
             return
-        const error = presentController.connectError
         if (error === "invalidOtp") {
             eventTracker.track("invalid_pin_code", "session", { "connectivity": "intranet" })
             openOtpDialog(Texts.v3_device_list_dialog_invalid_otp)
@@ -71,7 +72,6 @@ FocusScope {
     }
 
     function onOtpSubmit(password) {
-        presentController.clearConnectError()
         eventTracker.track("enter_pin_code", "session", { "connectivity": "intranet" })
         if (selectedDevice)
             presentController.quickConnect(selectedDevice, password)
@@ -80,7 +80,6 @@ FocusScope {
     }
 
     function onOtpClose() {
-        presentController.clearConnectError()
         otpDialog.close()
         otpDialogOpen = false
     }
@@ -88,7 +87,7 @@ FocusScope {
     Connections {
         target: page.presentController
         ignoreUnknownSignals: true
-        function onChanged() { Qt.callLater(page.onConnectError) }
+        function onConnectFailed(code) { page.onConnectFailed(code) }
     }
 
     Component.onCompleted: Qt.callLater(function () {
@@ -101,10 +100,8 @@ FocusScope {
             discovery.stopDiscovery()
             discovery.dispose()
         }
-        if (presentController) {
+        if (presentController)
             presentController.abandonQuickConnect()
-            presentController.clearConnectError()
-        }
     }
 
     Item {

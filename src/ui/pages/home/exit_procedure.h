@@ -4,6 +4,8 @@
 // Closing the main window and starting the updater both run it before the
 // program ends, so the sound is never left on the virtual device.
 
+#include "common/presentation_exit_port.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -21,11 +23,11 @@ public:
     // Time between ending the presentation and restoring the audio output.
     static constexpr int kRestoreDelayMs = 100;
 
-    // `presentController` needs stopPresent() and presentEnd(bool); without
-    // `media` there is no sound output to restore.
-    ExitProcedure(QObject *presentController, MediaFacade *media, QObject *parent = nullptr);
+    // Without `presentation` there is none to end, without `media` no sound
+    // output to restore. The presentation must outlive the procedure's runs.
+    ExitProcedure(PresentationExitPort *presentation, MediaFacade *media, QObject *parent = nullptr);
 
-    void setPresentController(QObject *controller) { m_presentController = controller; }
+    void setPresentation(PresentationExitPort *presentation) { m_presentation = presentation; }
     void setMedia(MediaFacade *media) { m_media = media; }
 
     // Runs the procedure; `done` runs at its end (not when this object has
@@ -35,7 +37,7 @@ public:
 private:
     void restoreAudioOutput(std::function<void()> done);
 
-    QPointer<QObject> m_presentController;
+    PresentationExitPort *m_presentation = nullptr;
     QPointer<MediaFacade> m_media;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/pages/home/home_page_state.h"
 
+#include "base/logging.h"
 
 namespace quorvel {
 
@@ -53,7 +54,10 @@ void HomePageState::shutDownForExit()
     m_shuttingDown = true;
     Q_EMIT shuttingDownChanged();
     QPointer<HomePageState> self(this);
-    m_exit.setPresentController(m_presentController);
+    auto *presentation = qobject_cast<PresentationExitPort *>(m_presentController.data());
+    if (m_presentController && !presentation)
+        appLogger().warning(QStringLiteral("Exit: the presentation controller cannot end the presentation"));
+    m_exit.setPresentation(presentation);
     m_exit.setMedia(m_media);
     m_exit.run([self] {
         if (self)

@@ -19,7 +19,8 @@ class HomePageState : public QObject
 {
     Q_OBJECT
     QML_ELEMENT
-    // Needs stopPresent() and presentEnd(bool); the app-wide PresentController.
+    // The app-wide PresentController; it ends the presentation through its
+    // PresentationExitPort.
     Q_PROPERTY(QObject *presentController READ presentController WRITE setPresentController
                    NOTIFY presentControllerChanged)
     // Media, which gives the sound output back; without it there is none to

@@ -17,7 +17,6 @@ FocusScope {
 
     // The app-wide objects; tests put fakes in their place.
     property var presentController: PresentController
-    property var viewStateNotifier: ViewStateNotifier
     property var sharingTime: SharingTime
     property var eventTracker: EventTracker
     property var media: Media
@@ -48,13 +47,11 @@ FocusScope {
 
     objectName: "v3_qa_sharing_page"
 
+    // The controller ends the presentation, or goes back to the moderator's
+    // wait page.
     function onStop() {
         eventTracker.track("click_stop", "session")
-        presentController.stopPresent()
-        if (moderatorMode)
-            viewStateNotifier.toModeratorWait()
-        else
-            presentController.presentEnd()
+        presentController.stopByUser()
     }
 
     function togglePause() {
@@ -64,8 +61,7 @@ FocusScope {
         const sharedScreen = media.screenGeometry(screenIndex)
         const pauseRect = rules.screenRect(pauseKey, sharedScreen)
         const stopRect = rules.screenRect(stopKey, sharedScreen)
-        // The sharing time stands still while this is false.
-        sharingTime.sharingActive = resume
+        // The controller stops and restarts the sharing time with the call.
         if (resume)
             presentController.resumePresent()
         else
