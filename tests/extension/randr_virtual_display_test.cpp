@@ -54,6 +54,17 @@ public:
         XGetGeometry(m_display, root(), &rootReturn, &x, &y, &width, &height, &border, &depth);
         return QSize(int(width), int(height));
     }
+    // Modes the program named after its monitor that the server still has.
+    int programModes() const
+    {
+        XRRScreenResources *resources = XRRGetScreenResourcesCurrent(m_display, root());
+        int count = 0;
+        for (int m = 0; resources && m < resources->nmode; ++m)
+            count += QByteArray(resources->modes[m].name).startsWith(x11::kVirtualMonitorName);
+        if (resources)
+            XRRFreeScreenResources(resources);
+        return count;
+    }
     QPoint pointer() const
     {
         Window rootReturn = 0, child = 0;
@@ -294,6 +305,23 @@ TEST_F(RandrVirtualDisplay, AStartUpRemovesWhatAKilledRunLeftButNotALiveRunsMoni
             EXPECT_EQ(view->monitors().size(), 1);
         }
     }
+
+    // A run that ends without a stop while it shares (as a kill ends it)
+    // leaves a lit spare output with a mode of its own: the next start-up
+    // turns it off and removes the mode.
+    auto killed = std::make_unique<VirtualDisplay>(createVirtualDisplayPlugin());
+    ASSERT_EQ(ask(*killed, QStringLiteral("initialize")).value, true);
+    ASSERT_EQ(ask(*killed, QStringLiteral("start"), 1600, 900).value, true);
+    ASSERT_TRUE(test::waitFor([&] { return view->monitors().size() == 2; }, 5000));
+    ASSERT_EQ(view->programModes(), 1);
+    killed.release(); // never cleaned up, like a killed program's
+    {
+        VirtualDisplay display(createVirtualDisplayPlugin());
+        ASSERT_EQ(ask(display, QStringLiteral("initialize")).value, true);
+    }
+    EXPECT_EQ(view->monitors(), QList<QRect>{QRect(0, 0, 1920, 1080)});
+    EXPECT_EQ(view->framebuffer(), QSize(1920, 1080));
+    EXPECT_EQ(view->programModes(), 0);
 }
 
 // Where the desktop cannot have a virtual monitor the plug-in answers "not
