@@ -274,7 +274,7 @@ TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
     const QString log = QString::fromUtf8(file.readAll());
 
     const char *inOrder[] = {
-        "INFO Virtual display: stand-in",
+        "INFO Virtual display: ",
         "INFO Analytics: stand-in client",
         "INFO Telemetry (events are logged at FINE): stand-in",
         "INFO Track event: launch",

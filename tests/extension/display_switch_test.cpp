@@ -115,11 +115,15 @@ TEST(DisplaySwitch, LogsHowTheToolEnded)
     }
 }
 
-TEST(DisplaySwitch, TheLinuxSwitchOnlyLogs)
+TEST(DisplaySwitch, WithoutAnXDisplayTheLinuxSwitchSkipsWithAWarning)
 {
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
     LogCapture log;
     bool done = false;
     createDisplayModeSwitcher()->switchDisplayModeToExtend([&] { done = true; });
     EXPECT_TRUE(done);
-    EXPECT_EQ(log.linesStartingWith("Display mode switch: stand-in").size(), 1);
+    EXPECT_EQ(log.messages(LogLevel::Warning), QStringList{"No X display; skipping display mode switch."});
+    if (!savedDisplay.isEmpty())
+        qputenv("DISPLAY", savedDisplay);
 }

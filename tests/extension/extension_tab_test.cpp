@@ -155,7 +155,9 @@ struct TabRig {
 
 } // namespace
 
-TEST(ExtensionTab, WithThisPlatformsPluginItCannotBeEntered)
+// Under Xvfb, whose screen cannot grow, this platform's plug-in answers "not
+// supported".
+TEST(ExtensionTab, WithThisPlatformsPluginOnAScreenThatCannotGrowItCannotBeEntered)
 {
     test::LogCapture log;
     TabRig rig([](test::FakeScreenLayout *) { return createVirtualDisplayPlugin(); });
@@ -168,8 +170,8 @@ TEST(ExtensionTab, WithThisPlatformsPluginItCannotBeEntered)
     QTest::qWait(50);
     EXPECT_EQ(rig.state->property("currentTab").toInt(), 0);
     EXPECT_FALSE(rig.shown("screenExtensionPanel"));
-    // Why: the log says what stands in for the driver.
-    EXPECT_FALSE(log.linesStartingWith("Virtual display: stand-in").isEmpty());
+    // Why: the log says why there is no virtual display.
+    EXPECT_FALSE(log.linesStartingWith("Virtual display: not supported, the screen cannot grow").isEmpty());
 }
 
 namespace {

@@ -99,8 +99,10 @@ TEST(VirtualDisplayBinding, EventsReachOnlyTheirStream)
     EXPECT_EQ(log.linesStartingWith("Unknown event: "), QStringList{"Unknown event: virtualDisplayResized"});
 }
 
-TEST(VirtualDisplayBinding, TheLinuxPluginSaysNoAndSaysWhy)
+TEST(VirtualDisplayBinding, WithoutAnXDisplayTheLinuxPluginSaysNoAndSaysWhy)
 {
+    const QByteArray savedDisplay = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
     LogCapture log;
     VirtualDisplay display(createVirtualDisplayPlugin());
     ASSERT_TRUE(initialize(display));
@@ -108,6 +110,8 @@ TEST(VirtualDisplayBinding, TheLinuxPluginSaysNoAndSaysWhy)
     display.isSupported([&](std::optional<bool> value, const QString &) { supported = value; });
     EXPECT_EQ(supported, false);
     EXPECT_EQ(log.linesStartingWith("Virtual display: stand-in").size(), 2) << log.messages().join('\n').toStdString();
+    if (!savedDisplay.isEmpty())
+        qputenv("DISPLAY", savedDisplay);
 }
 
 TEST(ScreenExtensionFlow, PixelSizeRoundsHalvesAwayFromZero)

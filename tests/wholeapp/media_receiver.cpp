@@ -10,6 +10,10 @@
 //   colour <n>                       with --watch-colour RRGGBB: how many
 //                                    chroma samples of the latest frame are
 //                                    near that colour, whenever it changed
+//   tap sent                         with --tap-at X,Y: a one-finger tap at
+//                                    those fractions of the shared screen,
+//                                    sent once frames (and the watched
+//                                    colour) have come
 #include "receiver/control_server.h"
 #include "receiver/media/media_answerer.h"
 #include "receiver/media/media_hook.h"
@@ -20,6 +24,7 @@
 #include <QTimer>
 
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <iostream>
 
@@ -43,6 +48,7 @@ int main(int argc, char **argv)
         {"password", "Password a first connect must carry.", "password"},
         {"moderator", "Report a moderated display."},
         {"watch-colour", "Count the pixels of each frame near this colour (RRGGBB).", "colour"},
+        {"tap-at", "Tap once at these fractions of the shared screen (X,Y) when frames come.", "point"},
     });
     parser.process(app);
 
@@ -101,6 +107,15 @@ int main(int argc, char **argv)
     QObject::connect(&answerer, &MediaAnswerer::controlMessageReceived, &server,
                      [](const QString &text) { printLine(QStringLiteral("control ") + text); });
 
+    // A tap once the shared screen shows and the touch channel is open.
+    std::optional<TouchPoint> tap;
+    if (parser.isSet("tap-at")) {
+        const QStringList point = parser.value("tap-at").split(QLatin1Char(','));
+        if (point.size() == 2)
+            tap = TouchPoint{0, point[0].toFloat(), point[1].toFloat()};
+    }
+    QObject::connect(&answerer, &MediaAnswerer::dragSent, &server, [] { printLine(QStringLiteral("tap sent")); });
+
     QString lastMedia;
     int lastColour = -1;
     QTimer mediaFigures;
@@ -117,6 +132,12 @@ int main(int argc, char **argv)
         if (colour >= 0 && colour != lastColour)
             printLine(QStringLiteral("colour %1").arg(colour));
         lastColour = colour;
+        // With a watched colour, the tap waits until the colour shows.
+        const bool shown = !parser.isSet("watch-colour") || colour > 0;
+        if (tap && shown && answerer.framesDecoded() > 10 && answerer.openChannels().contains(QStringLiteral("pc-dc"))) {
+            answerer.sendDrag(*tap, *tap, 1, 20);
+            tap.reset();
+        }
     });
     mediaFigures.start(250);
 

@@ -3,6 +3,11 @@
 // tests, which start the program once and drive it (see whole_app.h).
 #include "base/uncaught_errors.h"
 #include "whole_app.h"
+#ifdef QUORVEL_WHOLEAPP_XORG
+#include "x_server_process.h"
+
+#include <iostream>
+#endif
 
 #include <QtQml/qqmlextensionplugin.h>
 #include <gtest/gtest.h>
@@ -43,6 +48,18 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (!qEnvironmentVariableIsSet("QT_QUICK_BACKEND"))
         qputenv("QT_QUICK_BACKEND", "software");
+#ifdef QUORVEL_WHOLEAPP_XORG
+    // A screen that can grow (Screen extension): the program runs on an Xorg
+    // server with the dummy video driver that this process starts and stops.
+    QString serverError;
+    const auto server = quorvel::test::XServerProcess::start(quorvel::test::XServerProcess::Kind::xorgDummy,
+                                                             &serverError);
+    if (!server) {
+        std::cerr << "No Xorg server: " << serverError.toStdString() << std::endl;
+        return 1;
+    }
+    qputenv("DISPLAY", server->display().toLocal8Bit());
+#endif
     quorvel::installTerminateHandler();
     quorvel::GuardedApplication app(argc, argv);
     quorvel::test::WholeApp::setHome(home.path());

@@ -69,8 +69,8 @@ private:
     DisplaySwitchEnvironment m_env;
 };
 
-// This platform's switcher. On Linux a stand-in that logs and does nothing:
-// a virtual monitor on an X server is part of one extended desktop already.
+// This platform's switcher. On Linux it checks that the virtual RandR monitor
+// has an area of its own (extends, not mirrors, the desktop) and logs it.
 std::unique_ptr<DisplayModeSwitcher> createDisplayModeSwitcher();
 
 } // namespace quorvel

@@ -105,9 +105,9 @@ private:
     bool m_initialized = false;
 };
 
-// This platform's plug-in. On Linux a stand-in that answers "initialize"
-// with true and "isSupported" and "startVirtualDisplay" with false, and says
-// so in the log: X servers here cannot be asked for a virtual monitor.
+// This platform's plug-in. On Linux a RandR monitor over a grown X
+// framebuffer; a stand-in that answers "not supported" (and says so in the
+// log) in a Wayland session or on an X server without RandR 1.5.
 std::unique_ptr<IVirtualDisplayPlugin> createVirtualDisplayPlugin();
 
 } // namespace quorvel

@@ -6,6 +6,7 @@
 // uses.
 
 #include "base/logging.h"
+#include "media/capture/x11_virtual_monitor.h"
 #include "media/capture/x11_window_info.h"
 #include "media/capture/xlib_errors.h"
 #include "media/touchback/input_injector.h"
@@ -49,7 +50,7 @@ public:
     }
 
     void sendNormalizedTouch(TouchAction action, quint32 id, double x, double y, qint64 screenId,
-                             bool) override
+                             bool autoVirtualDisplay) override
     {
         if (!std::isfinite(x) || !std::isfinite(y))
             return;
@@ -63,6 +64,12 @@ public:
             if (!open())
                 return;
             const QList<QRect> screens = x11::monitors(m_display);
+            // The virtual extended screen is found by its name, wherever
+            // the monitor list has put it.
+            if (autoVirtualDisplay) {
+                if (const auto virtualScreen = x11::virtualMonitor(m_display))
+                    screenId = virtualScreen->index;
+            }
             if (screenId < 0 || screenId >= screens.size()) {
                 appLogger().warning(
                     QStringLiteral("Touch dropped: no screen %1 to inject into").arg(screenId));
