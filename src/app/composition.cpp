@@ -175,7 +175,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
         RtcLogWriter::instance().configure(folder, stats, events);
     };
     debug.resetRtcLog = [] { RtcLogWriter::instance().reset(); };
-    debug.shareLogFile = [] { return shareLogFile(); };
+    debug.shareLogFile = [](QString *failure) { return shareLogFile({}, failure); };
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
 }
 
