@@ -184,7 +184,7 @@ struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
         gst_object_unref(pipeline);
     }
 
-    // A window that cannot open, or that a person closes, answers every
+    // A window that a person closes, or whose display goes, answers every
     // buffer with an error. Passed upstream, that error would stop webrtcbin's
     // network source: no more frames, and ICE failing about 50 s later on the
     // sender's side. So the window's errors end at its own entry.
