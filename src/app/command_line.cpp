@@ -67,8 +67,36 @@ CommandLineCheck checkOverlayCommandLine(const QStringList &arguments)
 
 } // namespace
 
+QString commandLineHelp()
+{
+    return QStringLiteral(
+               "Quorvel Sender shares this PC's screen, a window or its sound with a Quorvel receiver.\n\n")
+        + kCommandLineUsage
+        + QStringLiteral(
+            "\n\n"
+            "  quorvel:LINK             open a \"quorvel:\" link (in the running program when there is one)\n"
+            "  --profiles FILE          read the encoder profiles from FILE instead of the bundled ones\n"
+            "  --selected-profile NAME  use the encoder profile NAME\n"
+            "  --overlay-annotation     open the floating annotation window alone\n"
+            "  --help                   print this help and exit\n"
+            "  --version                print the program's name and version and exit\n\n"
+            "Settings live in ~/.config/quorvel-sender/; QUORVEL_LOG_STDERR=1 also prints the log on stderr.");
+}
+
+QString commandLineVersion()
+{
+    return QStringLiteral("Quorvel Sender ") + QStringLiteral(QUORVEL_VERSION);
+}
+
 CommandLineCheck checkCommandLine(const QStringList &arguments)
 {
+    // Asked for help or the version, the program answers whatever else was typed.
+    for (const QString &argument : arguments) {
+        if (argument == u"--help" || argument == u"-h")
+            return {true, QString(), commandLineHelp()};
+        if (argument == u"--version")
+            return {true, QString(), commandLineVersion()};
+    }
     if (arguments.value(0) == kOverlayAnnotationSwitch)
         return checkOverlayCommandLine(arguments);
     QString profilesPath;

@@ -12,6 +12,9 @@ namespace quorvel {
 struct CommandLineCheck {
     bool ok = true;
     QString message; // without the program's name; empty when ok
+    // "--help" and "--version": printed on standard output; the program then
+    // ends with status 0 without opening a display.
+    QString answer;
 };
 
 // The first argument that starts the overlay annotation window instead of the
@@ -25,6 +28,12 @@ CommandLineCheck checkCommandLine(const QStringList &arguments);
 
 inline const QString kCommandLineUsage = QStringLiteral(
     "usage: quorvel-sender [quorvel:LINK] [--profiles FILE] [--selected-profile NAME] [Qt options]\n"
-    "       quorvel-sender --overlay-annotation [Qt options]");
+    "       quorvel-sender --overlay-annotation [Qt options]\n"
+    "       quorvel-sender --help | --version");
+
+// What "--help" prints: the usage and what each option does.
+QString commandLineHelp();
+// What "--version" prints: the program's name and version.
+QString commandLineVersion();
 
 } // namespace quorvel

@@ -35,6 +35,10 @@ int main(int argc, char *argv[])
                          qPrintable(quorvel::kCommandLineUsage));
             return 2;
         }
+        if (!check.answer.isEmpty()) {
+            std::fprintf(stdout, "%s\n", qPrintable(check.answer));
+            return 0;
+        }
     }
 
     // Forked while this is the only thread; read before the first window.

@@ -4,11 +4,10 @@
 #include "base/logging.h"
 #include "base/stack_trace.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include <stdexcept>
 
@@ -39,13 +38,27 @@ ShareSheet::Result FolderShareSheet::shareFile(const QString &filePath, const QS
     appLogger().info(QStringLiteral("Share sheet stand-in: no share sheet on this platform; "
                                     "opening the folder of \"%1\" (%2)")
                          .arg(subject, folder));
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+    // xdg-open ends at once when a file manager took the folder and with a
+    // failure status when none can; one that is still running after a moment
+    // shows the folder itself.
+    auto *opener = new QProcess;
+    QObject::connect(opener, &QProcess::finished, opener, &QObject::deleteLater);
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            opener->deleteLater();
+    });
+    opener->start(QStringLiteral("xdg-open"), {folder});
+    if (!opener->waitForFinished(2000) && opener->state() == QProcess::Running)
+        return {true, QStringLiteral("success"), {}}; // it ends, and goes, by itself
+    if (opener->error() == QProcess::FailedToStart || opener->exitStatus() != QProcess::NormalExit ||
+        opener->exitCode() != 0)
         return {false, {}, QStringLiteral("Unable to open the folder %1").arg(folder)};
     return {true, QStringLiteral("success"), {}};
 }
 
-bool shareLogFile(const LogExport &options)
+bool shareLogFile(const LogExport &options, QString *failure)
 {
+    QString written;
     try {
         const QString path = QDir(documentsFolder(options.documentsDir))
                                  .filePath(QString::fromLatin1(kLogExportFileName));
@@ -54,6 +67,7 @@ bool shareLogFile(const LogExport &options)
         QString error;
         if (!writeLogBuffer(buffer, path, &error))
             fail(error);
+        written = path;
         appLogger().info(QStringLiteral("Sharing log file"));
         FolderShareSheet folderSheet;
         ShareSheet &sheet = options.shareSheet ? *options.shareSheet : folderSheet;
@@ -63,8 +77,12 @@ bool shareLogFile(const LogExport &options)
         appLogger().info(QStringLiteral("Finish sharing the log file. ") + result.status);
         return true;
     } catch (const std::exception &e) {
-        appLogger().severe(QStringLiteral("Failed to share logs"), QString::fromStdString(e.what()),
-                           currentStackTrace());
+        const QString why = QString::fromStdString(e.what());
+        appLogger().severe(QStringLiteral("Failed to share logs"), why, currentStackTrace());
+        if (failure) {
+            *failure = written.isEmpty() ? QStringLiteral("The logs could not be written: %1").arg(why)
+                                         : QStringLiteral("%1. The logs are in %2").arg(why, written);
+        }
         return false;
     }
 }

@@ -24,7 +24,8 @@ public:
     virtual Result shareFile(const QString &filePath, const QString &subject) = 0;
 };
 
-// Opens the folder that holds the file with QDesktopServices.
+// Opens the folder that holds the file in the desktop's file manager
+// (xdg-open). Fails when no opener runs or the opener reports a failure.
 class FolderShareSheet : public ShareSheet
 {
 public:
@@ -41,6 +42,8 @@ inline constexpr const char *kLogExportFileName = "quorvel-logs.txt";
 
 // Writes the log file and shares it. True on success; any failure is logged as
 // SEVERE "Failed to share logs" and gives false (the written file stays).
-bool shareLogFile(const LogExport &options = {});
+// failure, when given, receives a sentence for the person who asked: where
+// the written file is when only the share failed.
+bool shareLogFile(const LogExport &options = {}, QString *failure = nullptr);
 
 } // namespace quorvel

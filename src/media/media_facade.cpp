@@ -85,6 +85,7 @@ void MediaFacade::setTouchbackEnabled(bool enabled)
 }
 
 bool MediaFacade::audioDriverMissing() const { return !m_audio || m_audio->driverMissing(); }
+QString MediaFacade::audioDriverProblem() const { return m_audio ? m_audio->driverProblem() : QString(); }
 
 void MediaFacade::checkAudioDriver()
 {

@@ -50,6 +50,8 @@ class MediaFacade : public QObject
     // The virtual audio device can be neither found nor made: sound cannot be
     // shared. Updated by checkAudioDriver().
     Q_PROPERTY(bool audioDriverMissing READ audioDriverMissing NOTIFY audioDriverMissingChanged)
+    // What is missing while audioDriverMissing, in the platform's words ("" otherwise).
+    Q_PROPERTY(QString audioDriverProblem READ audioDriverProblem NOTIFY audioDriverMissingChanged)
     // The receiver's screen while a remote screen is shown (null without
     // remote-screen media).
     Q_PROPERTY(quorvel::RemoteVideoSink *remoteVideo READ remoteVideo CONSTANT)
@@ -97,6 +99,7 @@ public:
     RemoteVideoSink *remoteVideo() const { return m_parts.remoteVideo; }
     RemoteScreenInput *remoteInput() const { return m_parts.remoteInput; }
     bool audioDriverMissing() const;
+    QString audioDriverProblem() const;
 
     // Asks the audio switcher whether the virtual device can be used;
     // audioDriverChecked follows (at once, as missing, without a switcher).

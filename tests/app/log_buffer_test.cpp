@@ -164,8 +164,11 @@ TEST(LogExport, AFailedShareIsLoggedAndGivesFalseButKeepsTheFile)
     sheet.result = {false, {}, QStringLiteral("sharing refused")};
     test::LogCapture log;
 
-    EXPECT_FALSE(shareLogFile({&sheet, documents.path(), &buffer}));
-    EXPECT_EQ(readAll(QDir(documents.path()).filePath("quorvel-logs.txt")), QByteArray("kept"));
+    QString failure;
+    EXPECT_FALSE(shareLogFile({&sheet, documents.path(), &buffer}, &failure));
+    const QString path = QDir(documents.path()).filePath("quorvel-logs.txt");
+    EXPECT_EQ(readAll(path), QByteArray("kept"));
+    EXPECT_EQ(failure, "sharing refused. The logs are in " + path) << "the person learns where the file is";
     const auto records = log.records();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().level, LogLevel::Severe);
@@ -183,7 +186,45 @@ TEST(LogExport, AnUnusableDocumentsFolderFails)
     LogBuffer buffer;
     FakeShareSheet sheet;
     test::LogCapture log;
-    EXPECT_FALSE(shareLogFile({&sheet, dir.filePath("file/below"), &buffer}));
+    QString failure;
+    EXPECT_FALSE(shareLogFile({&sheet, dir.filePath("file/below"), &buffer}, &failure));
     EXPECT_TRUE(sheet.shared.isEmpty());
+    EXPECT_EQ(failure, "The logs could not be written: Unable to get application documents directory");
     EXPECT_EQ(log.records().back().error, "Unable to get application documents directory");
+}
+
+// The Linux stand-in for the share sheet opens the folder with xdg-open and
+// believes its exit status: a desktop without a file manager fails.
+TEST(LogExport, TheFolderOpenerReportsWhatTheDesktopAnswered)
+{
+    struct Case {
+        const char *what;
+        const char *opener; // the xdg-open script's body; null: there is none
+        bool ok;
+    };
+    const Case cases[] = {
+        {"a file manager took it", "exit 0", true},
+        {"no file manager", "exit 3", false},
+        {"no xdg-open at all", nullptr, false},
+        {"an opener that shows the folder itself", "exec /bin/sleep 3", true},
+    };
+    const QByteArray path = qgetenv("PATH");
+    for (const Case &c : cases) {
+        QTemporaryDir bin;
+        if (c.opener) {
+            QFile script(bin.filePath("xdg-open"));
+            ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+            script.write(QByteArray("#!/bin/sh\n") + c.opener + "\n");
+            script.close();
+            script.setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        }
+        qputenv("PATH", bin.path().toUtf8());
+        QTemporaryDir documents;
+        const ShareSheet::Result result = FolderShareSheet().shareFile(documents.filePath("quorvel-logs.txt"), "s");
+        qputenv("PATH", path);
+        EXPECT_EQ(result.ok, c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(result.error, "Unable to open the folder " + documents.path()) << c.what;
+        }
+    }
 }

@@ -179,6 +179,9 @@ TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSw
     auto &unreachable = switcher(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("none")));
     unreachable.checkDriver();
     EXPECT_TRUE(test::waitFor([&] { return unreachable.driverMissing(); }, 10000));
+    // What a Linux user is told is missing.
+    EXPECT_TRUE(unreachable.driverProblem().contains("no PulseAudio or PipeWire sound server answers"))
+        << unreachable.driverProblem().toStdString();
     EXPECT_FALSE(switchNow());
     EXPECT_GE(log.count(LogLevel::Warning, QStringLiteral("Failed to set default audio output")), 1);
 
@@ -188,6 +191,7 @@ TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSw
     ASSERT_TRUE(test::waitFor([&] { return checked.count() == 1; }, 10000));
     EXPECT_FALSE(checked.at(0).at(0).toBool());
     EXPECT_FALSE(reachable.driverMissing());
+    EXPECT_EQ(reachable.driverProblem(), QString());
 }
 
 } // namespace

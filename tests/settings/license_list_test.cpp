@@ -36,6 +36,46 @@ TEST(LicenseList, EveryEntryHasANameAndItsLicenceText)
     EXPECT_EQ(licenseEntryAt(static_cast<int>(entries.size())), nullptr);
 }
 
+// A machine-readable Debian copyright file shows as its notices and licence
+// texts; its own fields stay out. Other files show as they are.
+TEST(LicenseList, ACopyrightFileShowsItsNoticesAndLicenceTexts)
+{
+    struct Case {
+        const char *what;
+        const char *file;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"free-form text stays as it is", "This is the Debian package of x.\n\nCopyright: me\n",
+         "This is the Debian package of x.\n\nCopyright: me\n"},
+        {"fields out, notices once, a licence paragraph's text with its empty lines",
+         "Format: https://example.org/copyright-format/1.0/\nUpstream-Name: x\nSource: https://x.example\n"
+         "Files-Excluded: a\n b\n\n# a comment\nFiles: *\nCopyright: 2020 A\n 2021 B\nLicense: MIT\n\n"
+         "Files: debian/*\nCopyright: 2020 A\nLicense: MIT\nComment: packaging\n\n"
+         "License: MIT\n Permission is granted.\n .\n THE SOFTWARE IS PROVIDED AS IS.\n",
+         "2020 A\n2021 B\n\nMIT\n\nPermission is granted.\n\nTHE SOFTWARE IS PROVIDED AS IS."},
+        {"a licence given only by name is named", "Format: x\n\nFiles: *\nCopyright: C\nLicense: GPL-2+\n",
+         "C\n\nGPL-2+"},
+        {"stanzas after free text, without a format paragraph",
+         "Prose.\n\nFiles: a\nCopyright: C\nLicense: Zlib\n Use it.\n", "Prose.\n\nC\n\nZlib\n\nUse it."},
+        {"free text before the format paragraph stays",
+         "Packaged by P.\n\nFormat: x\nUpstream-Name: y\n\nFiles: *\nCopyright: C\nLicense: Zlib\n Use it.\n",
+         "Packaged by P.\n\nC\n\nZlib\n\nUse it."},
+        {"a text inside a files paragraph counts, and two licences keep their order",
+         "Format: x\n\nFiles: *\nCopyright: C\nLicense: BSD-3\n Redistribution is allowed.\n\n"
+         "Files: y\nCopyright: C\nLicense: Zlib\n Use it.\n",
+         "C\n\nBSD-3\n\nRedistribution is allowed.\n\nZlib\n\nUse it."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(licenseTextOf(QString::fromUtf8(c.file)).toStdString(), c.shown) << c.what;
+
+    // And the shipped list holds no copyright-file fields.
+    const QRegularExpression field(QStringLiteral("^(Format|Files|Upstream-Name|Upstream-Contact):"),
+                                   QRegularExpression::MultilineOption);
+    for (const LicenseEntry &entry : licenseEntries())
+        EXPECT_FALSE(field.match(entry.licenseText).hasMatch()) << entry.name.toStdString();
+}
+
 TEST(LicenseList, TheModelLeavesOutTheNamedComponents)
 {
     LicenseListModel model;

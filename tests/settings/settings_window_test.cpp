@@ -271,6 +271,85 @@ TEST_F(SettingsWindow, TextSizeLargeIsStoredAndScalesTheTextAtOnce)
     EXPECT_TRUE(waitGone(QStringLiteral("textSizeOption_normal")));
 }
 
+// The text-size menu by keys alone: arrows open it on the size in force and
+// move, Enter chooses, Escape closes, and the focus comes back to the field;
+// a row that takes the focus in the scrolled legal list comes into view; the
+// name page opens with its field ready for typing.
+TEST_F(SettingsWindow, TheKeyboardAloneWorksTheTextSizeMenuTheListsAndTheNameField)
+{
+    ASSERT_TRUE(openPanel());
+    click(row(1));
+    QQuickItem *page = waitShown(QStringLiteral("v3_qa_accessibility_page"));
+    ASSERT_TRUE(page);
+    QObject *dropdown = page->property("dropdown").value<QObject *>();
+    QQuickItem *field = waitShown(QStringLiteral("textSizeField"));
+    ASSERT_TRUE(dropdown && field);
+    field->forceActiveFocus(Qt::TabFocusReason); // where Tab brings a person
+    const auto key = [&](Qt::Key k) {
+        QTest::keyClick(window, k);
+        QTest::qWait(30);
+    };
+    const auto focused = [&](const char *name) {
+        return test::waitFor([&] {
+            QQuickItem *item = window->activeFocusItem();
+            return item && item->objectName() == QLatin1String(name);
+        });
+    };
+
+    key(Qt::Key_Down);
+    ASSERT_TRUE(test::waitFor([&] { return dropdown->property("menuOpen").toBool(); }));
+    EXPECT_TRUE(focused("textSizeOption_normal")) << "the size in force";
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused("textSizeOption_normal")) << "the first stays";
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_TRUE(focused("textSizeOption_xlarge")) << "the last stays";
+    key(Qt::Key_Up);
+    EXPECT_TRUE(focused("textSizeOption_large"));
+    key(Qt::Key_Return);
+    ASSERT_TRUE(test::waitFor([&] { return storedNumber("app_textSize") == 1.5; }));
+    EXPECT_TRUE(test::waitFor([&] { return !dropdown->property("menuOpen").toBool(); }));
+    EXPECT_TRUE(focused("textSizeField"));
+
+    key(Qt::Key_Return);
+    EXPECT_TRUE(focused("textSizeOption_large")) << "opens on the size in force";
+    key(Qt::Key_Down);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(test::waitFor([&] { return !dropdown->property("menuOpen").toBool(); }));
+    EXPECT_TRUE(focused("textSizeField"));
+    EXPECT_EQ(storedNumber("app_textSize"), 1.5) << "Escape chooses nothing";
+    TextScaleProvider::instance().setOptionKey(QStringLiteral("normal"));
+
+    // The licence list scrolls; Tab from its first row on brings each row into view.
+    click(row(2));
+    QQuickItem *list = waitShown(QStringLiteral("licenseList"));
+    ASSERT_TRUE(list);
+    QQuickItem *first = waitShown(QStringLiteral("licenseRow"));
+    ASSERT_TRUE(first);
+    first->forceActiveFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 12; ++i)
+        key(Qt::Key_Tab);
+    QQuickItem *now = window->activeFocusItem();
+    ASSERT_TRUE(now && now->objectName() == QLatin1String("licenseRow"));
+    EXPECT_GT(list->property("contentY").toReal(), 0) << "the list moved";
+    const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+    const QRectF row = now->mapRectToScene(QRectF(0, 0, now->width(), now->height()));
+    EXPECT_TRUE(shown.contains(row)) << "the focused row is in view";
+    closePanel();
+
+    // The name page.
+    composition().views().setViewState(ViewState::moderatorName);
+    ASSERT_TRUE(waitShown(QStringLiteral("v3_qa_moderator_name_page")));
+    EXPECT_TRUE(test::waitFor([&] {
+        QQuickItem *item = window->activeFocusItem();
+        return item && item->inherits("QQuickTextInput") && item->parentItem() &&
+               item->parentItem()->parentItem() &&
+               item->parentItem()->parentItem()->objectName() == QLatin1String("v3_qa_main_moderator_input_hint");
+    })) << "the name field has the focus";
+    composition().views().setViewState(ViewState::idle);
+}
+
 TEST_F(SettingsWindow, CheckForUpdatesWithoutANetworkShowsTheNoNetworkDialog)
 {
     ConnectivityMonitor &connectivity = *test::TestProgram::instance().connectivity;

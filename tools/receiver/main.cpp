@@ -55,6 +55,44 @@ void printLine(const QString &line)
     std::cout << line.toStdString() << std::endl;
 }
 
+// The display code as a person types it into the sender, whose field wants
+// at least eight characters: leading zeros do not change a code's value.
+QString typedDisplayCode(const QHostAddress &address, quint64 instanceIndex)
+{
+    return ControlServer::displayCodeFor(address, instanceIndex).rightJustified(8, QLatin1Char('0'));
+}
+
+// A sender tries a display code at its own networks' addresses (the first
+// octet of each of its addresses, then 10, 172 and 192 followed by the code's
+// three octets), never at loopback: say so when the receiver listens where
+// no code reaches it.
+void printAddressAdvice(const QHostAddress &address, quint64 instanceIndex)
+{
+    QList<QHostAddress> own;
+    for (const QHostAddress &candidate : QNetworkInterface::allAddresses()) {
+        if (candidate.protocol() == QAbstractSocket::IPv4Protocol && !candidate.isLoopback() &&
+            !candidate.isLinkLocal())
+            own << candidate;
+    }
+    if (address == QHostAddress::AnyIPv4) {
+        for (const QHostAddress &candidate : own)
+            printLine(QStringLiteral("Display code for %1: %2")
+                          .arg(candidate.toString(), typedDisplayCode(candidate, instanceIndex)));
+        return;
+    }
+    if (!address.isLoopback())
+        return;
+    QStringList names;
+    for (const QHostAddress &candidate : own)
+        names << candidate.toString();
+    printLine(QStringLiteral("Note: a sender never tries a display code at %1. To try the sender on this machine "
+                             "or from another one, start the receiver with --address and an address of this "
+                             "machine%2.")
+                  .arg(address.toString(),
+                       names.isEmpty() ? QStringLiteral(" (it has none but loopback)")
+                                       : QStringLiteral(": ") + names.join(QStringLiteral(", "))));
+}
+
 bool runRemoteScreenCommand(RemoteScreenScenario &remote, const QStringList &words, const QString &rest2)
 {
     const QString command = words[0];
@@ -143,7 +181,28 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorvel-receiver"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Reference receiver for the Quorvel sender's control channel"));
+    parser.setApplicationDescription(QStringLiteral(
+        "Reference receiver for the Quorvel sender. It prints the display code and the password to type\n"
+        "into the sender, every control frame, and takes these commands on standard input:\n"
+        "  clients                               list the connected senders (clientId connected|offline)\n"
+        "  approve <clientId>                    approve a presentation (--authorize, --moderator)\n"
+        "  stop <clientId>, allow <clientId>     stop a presentation; allow the sender again\n"
+        "  send <clientId> <action> <json data>  send a sequenced message\n"
+        "  raw <clientId> <text>                 send a frame as is\n"
+        "  close <clientId> <code> [text]        send \"channel-closed\", then close\n"
+        "  drop [clientId]                       drop the TCP connection abruptly\n"
+        "  silent on|off, delay <ms>, reject on|off   stop answering, delay frames, refuse upgrades\n"
+        "With --media:\n"
+        "  media-stats                           decoded frames, their size, offers, open data channels\n"
+        "  media-quality <sessionId> <w> <h> <fps>   ask for another size or frame rate\n"
+        "  media-stop <sessionId> [code]         stop the presentation from the receiver's side\n"
+        "  touch <start|move|end|cancel> <id>:<x>,<y> ...   one touch event (x, y: fractions of the screen)\n"
+        "  key <usbKeycode> <down|up>            one key event\n"
+        "  drag <x0> <y0> <x1> <y1> [moves]      a one-finger drag\n"
+        "With --remote-screen:\n"
+        "  rs-stop <clientId>, rs-kick <clientId>, rs-multicast <clientId> [wrong-key], rs-stats\n"
+        "  sfu-error <code> <message>, sfu-garbage, sfu-close, sfu-ignore-join on|off\n"
+        "An unknown or failed command is answered with \"? <command>\"."));
     parser.addHelpOption();
     parser.addOptions({
         {{"a", "address"}, "Address to listen on.", "address", "127.0.0.1"},
@@ -280,7 +339,11 @@ int main(int argc, char **argv)
                       .arg(cloud->baseUrl()).arg(tunnelPort).arg(ca.fileName()));
     }
     printLine(QStringLiteral("Listening on wss://%1:%2").arg(config.address.toString()).arg(server.port()));
-    printLine(QStringLiteral("Display code: ") + ControlServer::displayCodeFor(config.address, instanceIndex));
+    printLine(QStringLiteral("Display code: ") + typedDisplayCode(config.address, instanceIndex));
+    printLine(QStringLiteral("Password: ") +
+              (config.password.isEmpty() ? QStringLiteral("any four digits, e.g. 1234 (--password sets one to check)")
+                                         : config.password));
+    printAddressAdvice(config.address, instanceIndex);
 
     const QString displayCode = ControlServer::displayCodeFor(config.address, instanceIndex);
     std::unique_ptr<UdpResponder> responder;

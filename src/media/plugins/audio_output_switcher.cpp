@@ -77,11 +77,13 @@ std::unique_ptr<PreviousOutputStore> createPreferencesOutputStore(Preferences &p
     return std::make_unique<PreferencesOutputStore>(preferences);
 }
 
-void AudioOutputSwitcher::setDriverMissing(bool missing)
+void AudioOutputSwitcher::setDriverMissing(bool missing, const QString &problem)
 {
-    if (missing == m_driverMissing)
+    const QString shown = missing ? problem : QString();
+    if (missing == m_driverMissing && shown == m_driverProblem)
         return;
     m_driverMissing = missing;
+    m_driverProblem = shown;
     Q_EMIT driverMissingChanged();
 }
 
@@ -284,11 +286,11 @@ void AudioEndpointSwitcher::restoreAfterUncleanExit(std::function<void()> done)
 
 void AudioEndpointSwitcher::checkDriver()
 {
-    onWorker<bool>([](AudioEndpoints &endpoints) { return endpoints.isAvailable(); },
-                   [this](bool available) {
-                       setDriverMissing(!available);
-                       Q_EMIT driverChecked(!available);
-                   });
+    onWorker<QString>([](AudioEndpoints &endpoints) { return endpoints.unavailableReason(); },
+                      [this](QString problem) {
+                          setDriverMissing(!problem.isEmpty(), problem);
+                          Q_EMIT driverChecked(!problem.isEmpty());
+                      });
 }
 
 } // namespace quorvel

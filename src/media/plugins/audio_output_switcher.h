@@ -34,6 +34,9 @@ class AudioOutputSwitcher : public QObject
     // sound system cannot be reached); the source dialog then greys out the
     // share-sound option. Updated by checkDriver().
     Q_PROPERTY(bool driverMissing READ driverMissing NOTIFY driverMissingChanged)
+    // While the driver is missing: what is missing, for the person (the
+    // platform's own words, e.g. no sound server answers); "" otherwise.
+    Q_PROPERTY(QString driverProblem READ driverProblem NOTIFY driverMissingChanged)
 
 public:
     using QObject::QObject;
@@ -51,6 +54,7 @@ public:
     virtual void restoreAfterUncleanExit(std::function<void()> done = {}) = 0;
 
     bool driverMissing() const { return m_driverMissing; }
+    QString driverProblem() const { return m_driverProblem; }
     Q_INVOKABLE virtual void checkDriver() = 0;
 
 Q_SIGNALS:
@@ -59,10 +63,11 @@ Q_SIGNALS:
     void driverChecked(bool missing);
 
 protected:
-    void setDriverMissing(bool missing);
+    void setDriverMissing(bool missing, const QString &problem = {});
 
 private:
     bool m_driverMissing = false;
+    QString m_driverProblem;
 };
 
 // An output device as the platform gives it.
@@ -79,6 +84,8 @@ class AudioEndpoints
 public:
     virtual ~AudioEndpoints() = default;
     virtual bool isAvailable() = 0;
+    // "" when available; else what is missing, in words for the person.
+    virtual QString unavailableReason() { return isAvailable() ? QString() : QStringLiteral("no sound system answers"); }
     virtual std::optional<AudioDevice> defaultOutput() = 0;
     virtual QList<AudioDevice> outputs() = 0;
     virtual QString setDefaultOutput(const QString &id) = 0;

@@ -26,6 +26,16 @@ public:
 
     bool isAvailable() override { return connect().isEmpty(); }
 
+    QString unavailableReason() override
+    {
+        const QString error = connect();
+        if (error.isEmpty())
+            return {};
+        return QStringLiteral("Unable to share sound: no PulseAudio or PipeWire sound server answers (%1). "
+                              "Start one (e.g. pulseaudio --start, or pipewire-pulse) and open this dialog again.")
+            .arg(error);
+    }
+
     std::optional<AudioDevice> defaultOutput() override
     {
         if (!connect().isEmpty())

@@ -39,4 +39,20 @@ QtObject {
     function makerLogoBand(areaWidth, contentWidth) {
         return areaWidth / 2 + contentWidth / 2 > areaWidth - 24 - 193 ? 16 + 60 + 4 : 0
     }
+
+    // Scrolls the flickable (a ListView too) the least that shows all of
+    // item, one of its content's descendants: a row that takes the keyboard
+    // focus is never left out of view.
+    function scrollIntoView(flickable, item) {
+        if (!flickable || !item || flickable.height <= 0)
+            return
+        const top = item.mapToItem(flickable.contentItem, 0, 0).y
+        const bottom = top + item.height
+        const first = flickable.originY
+        const last = Math.max(first, flickable.originY + flickable.contentHeight - flickable.height)
+        if (top < flickable.contentY)
+            flickable.contentY = Math.max(first, top)
+        else if (bottom > flickable.contentY + flickable.height)
+            flickable.contentY = Math.min(last, bottom - flickable.height)
+    }
 }

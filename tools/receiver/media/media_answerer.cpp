@@ -141,10 +141,12 @@ struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
         const bool audio = g_strcmp0(encoding, "OPUS") == 0;
         gst_caps_unref(caps);
         GstElement *pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
-        const bool show = of(data)->owner && of(data)->owner->m_options.showVideo;
+        const bool show = video && of(data)->owner && of(data)->owner->m_options.showVideo;
+        // The decoded video always reaches a sink that never fails; the
+        // window hangs off a tee beside it (addVideoWindow).
         const char *description =
-            video ? (show ? "rtph264depay ! h264parse ! avdec_h264 ! videoconvert ! autovideosink sync=false"
-                          : "rtph264depay ! h264parse ! avdec_h264 ! fakesink name=sink sync=false")
+            video   ? "rtph264depay ! h264parse ! avdec_h264 ! tee name=decoded allow-not-linked=true ! "
+                      "fakesink name=sink sync=false"
             : audio ? "rtpopusdepay ! opusdec ! fakesink name=sink sync=false"
                     : "fakesink";
         GError *error = nullptr;
@@ -174,7 +176,64 @@ struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
         g_value_unset(&item);
         gst_iterator_free(it);
         gst_element_sync_state_with_parent(bin);
+        QString why;
+        if (show && !MediaAnswerer::canShowVideo(&why))
+            qWarning("receiver: the video window cannot open (%s); the video is still decoded", qPrintable(why));
+        else if (show)
+            addVideoWindow(bin);
         gst_object_unref(pipeline);
+    }
+
+    // A window that a person closes, or whose display goes, answers every
+    // buffer with an error. Passed upstream, that error would stop webrtcbin's
+    // network source: no more frames, and ICE failing about 50 s later on the
+    // sender's side. So the window's errors end at its own entry.
+    static GstFlowReturn windowChain(GstPad *pad, GstObject *parent, GstBuffer *buffer)
+    {
+        const GstFlowReturn result = gst_proxy_pad_chain_default(pad, parent, buffer);
+        if (result < GST_FLOW_OK && !g_object_get_data(G_OBJECT(pad), "quorvel-window-failed")) {
+            g_object_set_data(G_OBJECT(pad), "quorvel-window-failed", GINT_TO_POINTER(1));
+            qWarning("receiver: the video window failed (%s); the video is still decoded", gst_flow_get_name(result));
+        }
+        return result < GST_FLOW_OK ? GST_FLOW_OK : result;
+    }
+
+    static void addVideoWindow(GstElement *decodeBin)
+    {
+        // The X or Wayland sink by name: autovideosink, when the X sink
+        // fails, goes on to the frame-buffer sink, which crashes the process
+        // where there is no frame buffer. Not async: a sink that joins the
+        // playing pipeline must not send it back to preroll.
+        const QByteArray description =
+            QByteArrayLiteral("queue leaky=downstream max-size-buffers=2 ! videoconvert ! ") +
+            (qEnvironmentVariableIsEmpty("DISPLAY") ? "waylandsink" : "ximagesink") + " sync=false async=false";
+        GError *error = nullptr;
+        GstElement *window = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+        GstElement *tee = gst_bin_get_by_name(GST_BIN(decodeBin), "decoded");
+        if (!window || !tee) {
+            qWarning("receiver: no video window: %s", error ? error->message : "no tee");
+            g_clear_error(&error);
+            if (tee)
+                gst_object_unref(tee);
+            return;
+        }
+        GstPad *entry = gst_element_get_static_pad(window, "sink");
+        gst_pad_set_chain_function(entry, windowChain);
+        gst_bin_add(GST_BIN(decodeBin), window);
+        GstPad *branch = gst_element_request_pad_simple(tee, "src_%u");
+        gst_pad_link(branch, entry);
+        if (!gst_element_sync_state_with_parent(window)) {
+            // A window that cannot open goes again: its flushing entry would
+            // stop the tee, and with it the decoding.
+            qWarning("receiver: the video window cannot open; the video is still decoded");
+            gst_pad_unlink(branch, entry);
+            gst_element_release_request_pad(tee, branch);
+            gst_element_set_state(window, GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(decodeBin), window);
+        }
+        gst_object_unref(branch);
+        gst_object_unref(entry);
+        gst_object_unref(tee);
     }
 
     static void onChannelState(GObject *object, GParamSpec *, gpointer data)

@@ -171,6 +171,17 @@ Item {
                     verticalAlignment: Text.AlignVCenter
                 }
             }
+            Text {
+                objectName: "logsMessageText"
+                visible: DebugSwitchPageState.logsMessage !== ""
+                width: column.width
+                text: DebugSwitchPageState.logsMessage
+                color: "#F44336"
+                font.family: AppStyle.fontFamily
+                font.pixelSize: 14
+                wrapMode: Text.WrapAnywhere
+                textFormat: Text.PlainText
+            }
         }
     }
 

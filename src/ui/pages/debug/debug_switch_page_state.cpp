@@ -32,6 +32,7 @@ void DebugSwitchPageState::openPage()
     m_profileResolved = false;
     m_profileName.clear();
     m_logFolder.clear();
+    m_logsMessage.clear();
     m_statsLog = false;
     m_eventLog = false;
     m_minKbps = 0;
@@ -148,6 +149,13 @@ void DebugSwitchPageState::applyRtcLogSwitch(LogKind kind, bool on, const QStrin
     Q_EMIT changed();
 }
 
-bool DebugSwitchPageState::shareLogs() { return m_parts.shareLogFile ? m_parts.shareLogFile() : false; }
+bool DebugSwitchPageState::shareLogs()
+{
+    QString failure;
+    const bool shared = m_parts.shareLogFile && m_parts.shareLogFile(&failure);
+    m_logsMessage = shared ? QString() : failure;
+    Q_EMIT changed();
+    return shared;
+}
 
 } // namespace quorvel

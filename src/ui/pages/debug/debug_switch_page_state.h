@@ -51,6 +51,8 @@ class DebugSwitchPageState : public QObject
     Q_PROPERTY(int minBitrateKbps READ minBitrateKbps NOTIFY changed)
     Q_PROPERTY(int maxBitrateKbps READ maxBitrateKbps NOTIFY changed)
     Q_PROPERTY(bool debugOverlay READ debugOverlay NOTIFY changed)
+    // After a failed "Get Logs": what went wrong and where the file is.
+    Q_PROPERTY(QString logsMessage READ logsMessage NOTIFY changed)
 
 public:
     enum LogKind { StatsLog, EventLog };
@@ -65,8 +67,9 @@ public:
         // The log writer: configure (folder, statistics log, event log), reset.
         std::function<void(const QString &, bool, bool)> configureRtcLog;
         std::function<void()> resetRtcLog;
-        // Writes the in-memory log to a file and shares it.
-        std::function<bool()> shareLogFile;
+        // Writes the in-memory log to a file and shares it; on failure fills
+        // in a sentence for the page.
+        std::function<bool(QString *failure)> shareLogFile;
     };
 
     explicit DebugSwitchPageState(Parts parts, QObject *parent = nullptr);
@@ -86,6 +89,7 @@ public:
     bool debugOverlay() const { return m_overlay; }
     // The running program's flags: the overlay follows the switch at once.
     const DebugFlags &flagsInForce() const { return m_inForce; }
+    QString logsMessage() const { return m_logsMessage; }
 
     // A new page: every field back to its start and the settings read again.
     Q_INVOKABLE void openPage();
@@ -127,6 +131,7 @@ private:
     bool m_profileResolved = false;
     QString m_profileName;
     QString m_logFolder;
+    QString m_logsMessage;
     bool m_statsLog = false;
     bool m_eventLog = false;
     int m_minKbps = 0;

@@ -17,6 +17,11 @@ FocusScope {
     readonly property alias backButton: backButton
 
     objectName: "v3_qa_moderator_name_page"
+    focus: true
+
+    // The name field takes the keyboard as the page opens, once the page is
+    // in the window.
+    Component.onCompleted: Qt.callLater(() => form.nameField.field.forceActiveFocus(Qt.OtherFocusReason))
 
     // The full reset also clears the controller's last connect error.
     function goBack() {

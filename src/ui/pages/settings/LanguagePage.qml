@@ -58,6 +58,7 @@ Item {
                             focusPolicy: Qt.StrongFocus
                             Accessible.ignored: true
                             onClicked: page.selectLanguage(row.modelData)
+                            onActiveFocusChanged: if (activeFocus) AppStyle.scrollIntoView(scroller, row)
                             Keys.onReturnPressed: page.selectLanguage(row.modelData)
                             Keys.onEnterPressed: page.selectLanguage(row.modelData)
                             background: Item {}

@@ -136,6 +136,7 @@ Item {
             }
 
             FocusRingButton {
+                id: entryRing
                 automationId: "v3_qa_setting_legal_policy " + entry.name
                 semanticLabel: Texts.fill(Texts.v3_lbl_setting_legal_policy, entry.name)
                 width: Math.min(352, parent.width)
@@ -147,6 +148,7 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.ignored: true
                     onClicked: SettingPageNotifier.setPage(SettingPageNotifier.Licenses, entry.entryIndex)
+                    onActiveFocusChanged: if (activeFocus) AppStyle.scrollIntoView(list, entryRing)
                     Keys.onReturnPressed: SettingPageNotifier.setPage(SettingPageNotifier.Licenses, entry.entryIndex)
                     Keys.onEnterPressed: SettingPageNotifier.setPage(SettingPageNotifier.Licenses, entry.entryIndex)
                     background: Item {}

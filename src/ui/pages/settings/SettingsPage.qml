@@ -48,11 +48,13 @@ Item {
         delegate: Column {
             id: rowItem
             required property int index
-            width: 204 + 2 * AppStyle.focusRingWidth
+            // While the list scrolls its thumb runs in a gutter of its own.
+            width: Math.min(204 + 2 * AppStyle.focusRingWidth,
+                            list.width - (list.contentHeight > list.height ? 12 : 0))
 
             Rectangle {
                 visible: rowItem.index > 0
-                width: 204
+                width: rowItem.width - 2 * AppStyle.focusRingWidth
                 x: AppStyle.focusRingWidth
                 height: 25
                 color: "transparent"
@@ -65,6 +67,8 @@ Item {
             }
 
             FocusRingButton {
+                id: rowRing
+                width: rowItem.width
                 automationId: "v3_qa_setting_select_" + rowItem.index
                 semanticLabel: Texts.fill(Texts.v3_lbl_setting_select, root.rows[rowItem.index].title)
 
@@ -79,6 +83,7 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.ignored: true
                     onClicked: root.activate(rowItem.index)
+                    onActiveFocusChanged: if (activeFocus) AppStyle.scrollIntoView(list, rowRing)
                     Keys.onReturnPressed: root.activate(rowItem.index)
                     Keys.onEnterPressed: root.activate(rowItem.index)
 

@@ -4,7 +4,10 @@ import Quorvel
 
 // The text-size field and its menu. A tap on the field opens the menu below it
 // or closes it again; a tap on an option chooses it and closes the menu. The
-// menu goes with the field.
+// menu goes with the field. By keys: Enter, Space or an arrow on the field
+// opens the menu with the shown option focused; the arrows (and Tab) move
+// between the options, Enter or Space chooses, Escape closes; the focus then
+// goes back to the field.
 FocusRingButton {
     id: root
 
@@ -44,6 +47,19 @@ FocusRingButton {
         root.chosen(key)
         menu.close()
     }
+    function indexOfOption(key) {
+        for (let i = 0; i < options.length; ++i) {
+            if (options[i].key === key)
+                return i
+        }
+        return 0
+    }
+    // Focuses the option at index, kept within the list.
+    function focusOption(index) {
+        const item = optionRepeater.itemAt(Math.max(0, Math.min(options.length - 1, index)))
+        if (item)
+            item.forceActiveFocus(Qt.TabFocusReason)
+    }
 
     automationId: "v3_qa_setting_text_size"
     semanticLabel: Texts.v3_setting_accessibility_text_size
@@ -59,6 +75,8 @@ FocusRingButton {
         onClicked: root.toggleMenu()
         Keys.onReturnPressed: root.toggleMenu()
         Keys.onEnterPressed: root.toggleMenu()
+        Keys.onDownPressed: menu.open()
+        Keys.onUpPressed: menu.open()
 
         background: Rectangle {
             color: "white"
@@ -99,6 +117,13 @@ FocusRingButton {
         width: field.width
         padding: 8
         closePolicy: Popup.NoAutoClose
+        focus: true
+        onOpened: root.focusOption(root.indexOfOption(root.shownOption))
+        // A menu closed while one of its options had the focus hands it back.
+        onAboutToHide: {
+            if (contentItem.activeFocus || activeFocus)
+                field.forceActiveFocus(Qt.OtherFocusReason)
+        }
         background: Rectangle {
             color: "white"
             radius: 8
@@ -108,10 +133,12 @@ FocusRingButton {
         contentItem: Column {
             spacing: 0
             Repeater {
+                id: optionRepeater
                 model: root.options
                 delegate: AbstractButton {
                     id: option
                     required property var modelData
+                    required property int index
                     readonly property bool selected: modelData.factor === root.factorOf(root.shownOption)
                     objectName: "textSizeOption_" + modelData.key
                     width: menu.availableWidth
@@ -120,6 +147,11 @@ FocusRingButton {
                     onClicked: root.choose(modelData.key)
                     Keys.onReturnPressed: root.choose(modelData.key)
                     Keys.onEnterPressed: root.choose(modelData.key)
+                    Keys.onUpPressed: root.focusOption(index - 1)
+                    Keys.onDownPressed: root.focusOption(index + 1)
+                    Keys.onTabPressed: root.focusOption((index + 1) % root.options.length)
+                    Keys.onBacktabPressed: root.focusOption((index + root.options.length - 1) % root.options.length)
+                    Keys.onEscapePressed: menu.close()
                     background: Rectangle {
                         radius: 8
                         color: option.selected ? AppStyle.primary : "transparent"

@@ -23,6 +23,13 @@ struct LicenseEntry {
     QStringList dependencies;
 };
 
+// The text a person reads from a Debian copyright file. Its machine-readable
+// part (from a "Format:" or "Files:" paragraph on) gives its copyright
+// notices and each licence's name and text, without the file's own fields
+// (Format, Upstream-Name, Source, Files, Comment...); free text before that
+// part, and a file without one, stay as they are.
+QString licenseTextOf(const QString &copyrightFile);
+
 // In the generated order; built on first use.
 const QList<LicenseEntry> &licenseEntries();
 // The entry at the index, or null when there is none.

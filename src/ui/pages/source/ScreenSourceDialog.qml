@@ -25,6 +25,8 @@ Popup {
     property string receiverName: ""
     property bool virtualDisplaySupported: false
     property bool audioDriverMissing: false
+    // What is missing, in the platform's words; "" shows the catalogue's text.
+    property string audioDriverProblem: ""
 
     readonly property alias dialogState: dialogState
     readonly property alias shareButton: shareButton
@@ -401,7 +403,8 @@ Popup {
                     AppText {
                         id: warningText
                         Layout.fillWidth: true
-                        text: Texts.v3_present_select_screen_mac_audio_driver
+                        text: dialog.audioDriverProblem !== "" ? dialog.audioDriverProblem
+                                                               : Texts.v3_present_select_screen_mac_audio_driver
                         pixelSize: 14
                         color: "#EC6200"
                     }

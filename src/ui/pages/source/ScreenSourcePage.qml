@@ -34,6 +34,7 @@ Item {
             "receiverName": pc && pc.receiverName ? pc.receiverName : "",
             "virtualDisplaySupported": virtualDisplaySupported,
             "audioDriverMissing": audioDriverMissing,
+            "audioDriverProblem": page.media && page.media.audioDriverProblem ? page.media.audioDriverProblem : "",
         })
         dialog.finished.connect(page.onDialogFinished)
         dialog.open()
