@@ -2,6 +2,7 @@
 
 #include "app/app_config.h"
 #include "app/app_link.h"
+#include "app/pc_state/connectivity.h"
 #include "app/pc_state/keep_awake.h"
 #include "app/pc_state/wakelock_keep_awake.h"
 #include "app/update/update_service.h"
@@ -358,6 +359,18 @@ void TelemetryComposition::onConnectivityResult(const QString &result)
         m_telemetryHttp->onConnectivityResult(result);
     if (m_crashHttp)
         m_crashHttp->onConnectivityResult(result);
+}
+
+void TelemetryComposition::followConnectivity(ConnectivityMonitor &monitor)
+{
+    // The monitor replaces the platform's information: one source of results.
+    m_watchingConnectivity = true;
+    if (QNetworkInformation *info = QNetworkInformation::instance())
+        disconnect(info, nullptr, this, nullptr);
+    connect(&monitor, &ConnectivityMonitor::lastResultChanged, this, [this, &monitor] {
+        onConnectivityResult(connectivityResultName(monitor.lastResult()));
+    });
+    onConnectivityResult(connectivityResultName(monitor.lastResult()));
 }
 
 void TelemetryComposition::watchPlatformConnectivity()

@@ -157,6 +157,11 @@ public:
     // The platform's connectivity result ("wifi", "none", ...), for both
     // HTTP clients.
     void onConnectivityResult(const QString &result);
+    // Takes the connectivity from the program's own monitor from now on
+    // (which polls the interfaces where the platform has no network
+    // information), instead of the platform's network information: queued
+    // requests go out as soon as the network is back.
+    void followConnectivity(ConnectivityMonitor &monitor);
 
     CrashReporter *crashReporter() const { return m_crashReporter.get(); }
 
