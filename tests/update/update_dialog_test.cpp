@@ -202,8 +202,17 @@ TEST_F(UpdateDialogWindow, AForcedUpdateWithoutAnUpdaterSaysWhatToDoAndLetsThePe
               "version with your system's software manager or ask your administrator, then start the app again.");
     EXPECT_TRUE(control("v3_qa_setting_software_update_now_action"));
     EXPECT_FALSE(control("v3_qa_setting_update_close"));
-    ASSERT_TRUE(control("v3_qa_setting_software_update_exit_action"));
-    click(control("v3_qa_setting_software_update_exit_action"));
+    // Clicked once the opening dialog has settled where it shows.
+    QQuickItem *exit = control("v3_qa_setting_software_update_exit_action");
+    QRectF last;
+    ASSERT_TRUE(test::waitFor([&] {
+        const QRectF now = exit->mapRectToScene(QRectF(0, 0, exit->width(), exit->height()));
+        const bool settled = now == last;
+        last = now;
+        QTest::qWait(150);
+        return settled;
+    }));
+    click(exit);
     ASSERT_TRUE(test::waitFor([&] { return !quitCodes.isEmpty(); }));
     EXPECT_EQ(quitCodes, QList<int>{0});
 }
