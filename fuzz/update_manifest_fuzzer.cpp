@@ -11,7 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body = fuzz::bytesOf(data, size);
     // The first byte picks the character set the server announced.
     const QByteArray charset = size > 0 && data[0] % 2 ? QByteArray("ISO-8859-1") : QByteArray();
-    const auto manifest = parseUpdateManifest(body, charset);
+    // The second lowest bit the platform whose versions are read.
+    const QString platform = size > 0 && data[0] & 2 ? QStringLiteral("windows") : QStringLiteral("linux");
+    const auto manifest = parseUpdateManifest(body, charset, platform);
     if (const auto *error = std::get_if<UpdateCheckError>(&manifest)) {
         fuzz::check(!error->text.isEmpty(), "a failure has a reason");
         return 0;

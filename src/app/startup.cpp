@@ -316,6 +316,7 @@ void AppStartup::startMainWindow(const QStringList &arguments, const Flavor &fla
     });
     runGuarded([&] {
         m_connectivity->setSource(services.createConnectivitySource());
+        services.followConnectivity(*m_connectivity);
         m_connectivity->start();
     });
 

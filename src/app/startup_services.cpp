@@ -156,6 +156,11 @@ std::shared_ptr<TelemetryClient> ProductionStartupServices::setUpApplicationInsi
     return m_telemetry->setUpApplicationInsights(appVersion, device, sessionId, instanceId);
 }
 
+void ProductionStartupServices::followConnectivity(ConnectivityMonitor &monitor)
+{
+    m_telemetry->followConnectivity(monitor);
+}
+
 std::unique_ptr<StartupServices> defaultStartupServices(const Flavor &flavor)
 {
     return std::make_unique<ProductionStartupServices>(flavor);

@@ -29,6 +29,7 @@ namespace quorvel {
 
 class AnalyticsClient;
 class AudioOutputSwitcher;
+class ConnectivityMonitor;
 class ConnectivitySource;
 class DisplayInhibitor;
 struct EncoderProfiles;
@@ -76,6 +77,9 @@ public:
     virtual std::unique_ptr<ScreenStateSource> createScreenStateSource() = 0;
     virtual std::unique_ptr<ConnectivitySource> createConnectivitySource() = 0;
     virtual std::unique_ptr<DisplayInhibitor> createDisplayInhibitor() = 0;
+    // The connectivity monitor the start-up made, for the telemetry and
+    // crash-report clients to retry at once when the network comes back.
+    virtual void followConnectivity(ConnectivityMonitor &) {}
 
     // The app-wide objects, made once by the composition root. A null
     // switcher means the PC's sound is never shared.
@@ -127,6 +131,7 @@ public:
                                                               const TelemetryDeviceInfo &device,
                                                               const QString &sessionId,
                                                               const QString &instanceId) override;
+    void followConnectivity(ConnectivityMonitor &monitor) override;
 
 private:
     std::unique_ptr<TelemetryComposition> m_telemetry;

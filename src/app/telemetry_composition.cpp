@@ -1,5 +1,7 @@
 #include "app/telemetry_composition.h"
 
+#include "app/pc_state/connectivity.h"
+
 #include "base/logging.h"
 #include "connection/cloud/instance_lookup.h"
 #include "telemetry/analytics_client.h"
@@ -160,6 +162,18 @@ void TelemetryComposition::onConnectivityResult(const QString &result)
         m_telemetryHttp->onConnectivityResult(result);
     if (m_crashHttp)
         m_crashHttp->onConnectivityResult(result);
+}
+
+void TelemetryComposition::followConnectivity(ConnectivityMonitor &monitor)
+{
+    // The monitor replaces the platform's information: one source of results.
+    m_watchingConnectivity = true;
+    if (QNetworkInformation *info = QNetworkInformation::instance())
+        disconnect(info, nullptr, this, nullptr);
+    connect(&monitor, &ConnectivityMonitor::lastResultChanged, this, [this, &monitor] {
+        onConnectivityResult(connectivityResultName(monitor.lastResult()));
+    });
+    onConnectivityResult(connectivityResultName(monitor.lastResult()));
 }
 
 void TelemetryComposition::watchPlatformConnectivity()

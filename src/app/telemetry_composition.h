@@ -33,6 +33,8 @@ class TransmissionProcessor;
 // client, the analytics client, the crash reporter and its logging bridge.
 // A service whose deployment values are placeholders (".example") logs one
 // line and sends nothing.
+class ConnectivityMonitor;
+
 class TelemetryComposition : public QObject
 {
     Q_OBJECT
@@ -62,6 +64,11 @@ public:
     // The platform's connectivity result ("wifi", "none", ...), for both
     // HTTP clients.
     void onConnectivityResult(const QString &result);
+    // Takes the connectivity from the program's own monitor from now on
+    // (which polls the interfaces where the platform has no network
+    // information), instead of the platform's network information: queued
+    // requests go out as soon as the network is back.
+    void followConnectivity(ConnectivityMonitor &monitor);
 
     CrashReporter *crashReporter() const { return m_crashReporter.get(); }
 

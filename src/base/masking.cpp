@@ -87,6 +87,11 @@ QString maskChannelSecrets(const QString &text)
     return maskTextSecrets(masked);
 }
 
+QString maskSecretsAndCut(const QString &text, qsizetype maxChars)
+{
+    return maskChannelSecrets(text).left(maxChars);
+}
+
 QString urlWithoutQuery(const QString &url)
 {
     qsizetype cut = url.indexOf(QLatin1Char('?'));

@@ -17,6 +17,11 @@ namespace quorvel {
 // on text that is not valid JSON too.
 QString maskChannelSecrets(const QString &text);
 
+// The text as a log line may carry it: its secrets masked first (a secret
+// cut in two would no longer be recognised), then cut to at most maxChars
+// characters. Every logged text that is shortened goes through here.
+QString maskSecretsAndCut(const QString &text, qsizetype maxChars);
+
 // The URL's text without its query (and fragment), where signed requests
 // carry their token and signature.
 QString urlWithoutQuery(const QString &url);

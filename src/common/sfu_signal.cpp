@@ -128,7 +128,7 @@ void SfuSignal::trickle(const SfuCandidate &candidate, int target)
 
 void SfuSignal::onMessage(const QString &text)
 {
-    appLogger().info(QStringLiteral("Received ") + maskChannelSecrets(text.left(4096)));
+    appLogger().info(QStringLiteral("Received ") + maskSecretsAndCut(text, kMaxLoggedChars));
     try {
         const std::string utf8 = text.toStdString();
         if (utf8.size() > size_t(kMaxTextBytes))

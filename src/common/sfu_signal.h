@@ -52,6 +52,8 @@ class SfuSignal : public QObject
 public:
     // The longest text accepted from the SFU.
     static constexpr int kMaxTextBytes = 256 * 1024;
+    // A received text is logged up to this many characters.
+    static constexpr int kMaxLoggedChars = 4096;
 
     explicit SfuSignal(QObject *parent = nullptr);
     ~SfuSignal() override;

@@ -94,6 +94,7 @@
     TEXT(toast_maximum_moderated, "The max number of moderated sessions has been reached.") \
     TEXT(toast_maximum_remote_screen, "The max number of shared screens has been reached.") \
     TEXT(toast_maximum_split_screen, "The max number of split screens has been reached.") \
+    TEXT(v3_annotation_hidden_without_tray, "The annotation window is hidden. To show it again, tap the annotation button on the sharing page.") \
     TEXT(v3_device_list_button_device_list, "Device List") \
     TEXT(v3_device_list_button_text, "Quick connect by") \
     TEXT(v3_device_list_dialog_connect, "Connect") \
@@ -294,11 +295,14 @@
     TEXT(v3_setting_software_update_description, "A new version is available. Would you like to update now?") \
     TEXT(v3_setting_software_update_force_action, "Update Now") \
     TEXT(v3_setting_software_update_force_description, "A new version is now available.") \
+    TEXT(v3_setting_software_update_force_no_updater_description, \
+         "This version is no longer supported, and the update cannot be installed from here. Install the new version with your system's software manager or ask your administrator, then start the app again.") \
     TEXT(v3_setting_software_update_no_available, "No Update Available") \
     TEXT(v3_setting_software_update_no_available_action, "Ok") \
     TEXT(v3_setting_software_update_no_available_description, "Quorvel is already up to date with the latest version.") \
     TEXT(v3_setting_software_update_no_internet_description, "Please check your internet connection and try again.") \
     TEXT(v3_setting_software_update_no_internet_tittle, "No Internet Connection") \
+    TEXT(v3_setting_software_update_not_configured_description, "Software updates are not set up for this installation, so no check was made.") \
     TEXT(v3_setting_software_update_positive_action, "Update") \
     TEXT(v3_setting_title, "Settings")
 // clang-format on

@@ -236,15 +236,34 @@ TEST_F(AnnotationCanvasTest, MinimiseToTrayAndBack)
     EXPECT_EQ(controller.closed, 1);
 }
 
-TEST_F(AnnotationCanvasTest, WithoutATrayTheWindowStays)
+TEST_F(AnnotationCanvasTest, WithoutATrayTheWindowHidesAfterSayingHowToBringItBack)
 {
     tray.available = false;
+    canvas->setProperty("noTrayNoticeMs", 400);
+    drag({300, 200}, {600, 300});
+    const QImage before = surface->layer();
     QSignalSpy failed(canvas, SIGNAL(trayMinimizeFailed()));
     tap("annotation_minimize");
     EXPECT_EQ(failed.count(), 1);
-    EXPECT_FALSE(canvas->property("hidePending").toBool());
-    EXPECT_EQ(controller.hidden, 0);
-    EXPECT_TRUE(controller.visible);
+    EXPECT_EQ(tray.icons, 0);
+    QQuickItem *notice = item("annotationNoTrayNotice");
+    ASSERT_TRUE(notice);
+    EXPECT_EQ(item("annotationNoTrayText")->property("text").toString(),
+              "The annotation window is hidden. To show it again, tap the annotation button on the sharing page.");
+    EXPECT_EQ(controller.hidden, 0) << "the notice is read first";
+    EXPECT_FALSE(item("annotationToolbarHolder")) << "nothing covers the notice";
+    ASSERT_TRUE(test::waitFor([&] { return controller.hidden == 1; }));
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(item("annotationToolbarHolder"));
+
+    // The main window's annotation button shows the same window, drawing kept.
+    controller.show();
+    EXPECT_EQ(surface->layer(), before);
+    tap("annotation_minimize"); // a second time: the same
+    EXPECT_TRUE(notice->isVisible());
+    ASSERT_TRUE(test::waitFor([&] { return controller.hidden == 2; }));
+    QMetaObject::invokeMethod(canvas, "close");
+    EXPECT_EQ(controller.closed, 1);
 }
 
 TEST_F(AnnotationCanvasTest, Screenshots)
@@ -261,6 +280,17 @@ TEST_F(AnnotationCanvasTest, Screenshots)
             EXPECT_FALSE(it->property("label").toString().isEmpty()) << button;
         }
         test::saveScreenshot(&view, QStringLiteral("annotation_window") + suffix);
+    });
+    // The notice of a desktop without a tray.
+    tray.available = false;
+    canvas->setProperty("noTrayNoticeMs", 600000);
+    tap("annotation_minimize");
+    test::forEachScreenshotLayout(&view, [&](const QString &suffix) {
+        QQuickItem *notice = item("annotationNoTrayNotice");
+        ASSERT_TRUE(notice);
+        EXPECT_GE(notice->x(), 0);
+        EXPECT_LE(notice->x() + notice->width(), view.width());
+        test::saveScreenshot(&view, QStringLiteral("annotation_no_tray_notice") + suffix);
     });
 }
 

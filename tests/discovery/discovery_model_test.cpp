@@ -112,6 +112,10 @@ TEST(DeviceDiscovery, DnsSdEventsBecomeTheList)
         {"host name in ip", txt({{"ver", "1.0"}, {"ip", "evil.example"}, {"dc", "77"}}), "10.0.0.9", ""},
         {"ip with a port", txt({{"ver", "1.0"}, {"ip", "10.0.0.5:80"}, {"dc", "77"}}), {}, ""},
         {"octal-looking ip", txt({{"ver", "1.0"}, {"ip", "010.0.0.5"}, {"dc", "77"}}), {}, ""},
+        // TXT keys are case-insensitive.
+        {"upper-case keys", txt({{"VER", "1.0"}, {"IP", "10.0.0.5"}, {"DC", "42"}, {"Fn", "Room B"}}), {},
+         "svc|Room B|42|10.0.0.5"},
+        {"upper-case pre-release", txt({{"Ver", "1.0-beta"}, {"Ip", "10.0.0.5"}, {"Dc", "42"}}), {}, ""},
         {"markup name is kept as text", txt({{"ver", "1.0"}, {"ip", "10.0.0.5"}, {"dc", "7"}, {"fn", "<b>x</b>"}}),
          {}, "svc|<b>x</b>|7|10.0.0.5"},
     };
@@ -156,7 +160,7 @@ TEST(DeviceDiscovery, SameAddressKeepsTheLaterAndLossGoesByTxtUuid)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(f.discovery.devices().size(), 2);
     // The loss removes by the TXT uuid, whatever name the event carries.
-    f.dnsSd(K::lost, QStringLiteral("other-name"), txt({{"uuid", "svc-c"}, {"md", "Quorvel"}}));
+    f.dnsSd(K::lost, QStringLiteral("other-name"), txt({{"UUID", "svc-c"}, {"md", "Quorvel"}}));
     EXPECT_EQ(f.listed(), QStringList{QStringLiteral("u1|U|33|10.0.0.5")});
     EXPECT_EQ(changed.count(), 1);
 }

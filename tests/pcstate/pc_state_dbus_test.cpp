@@ -7,6 +7,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -36,6 +37,25 @@ public Q_SLOTS:
         return ++nextCookie;
     }
     void UnInhibit(uint cookie) { calls << QStringLiteral("UnInhibit %1").arg(cookie); }
+};
+
+// The login manager's side of session lookup: every session name resolves
+// to one session.
+class StandInLoginManager : public QObject
+{
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.freedesktop.login1.Manager")
+
+public:
+    static constexpr const char *kSessionPath = "/org/freedesktop/login1/session/_32";
+    QStringList asked;
+
+public Q_SLOTS:
+    QDBusObjectPath GetSession(const QString &id)
+    {
+        asked << id;
+        return QDBusObjectPath(QString::fromLatin1(kSessionPath));
+    }
 };
 
 class PrivateBus : public ::testing::Test
@@ -127,6 +147,54 @@ TEST_F(PrivateBus, ScreenSaverAndLoginManagerSignalsBecomeScreenStateEvents)
     QTest::qWait(100);
     EXPECT_EQ(events(changed), (std::vector<ScreenStateEvent>{ScreenStateEvent::locked, ScreenStateEvent::unlocked,
                                                               ScreenStateEvent::sleep, ScreenStateEvent::awaked}));
+}
+
+TEST_F(PrivateBus, LocksFromEveryDesktopComeOnceEach)
+{
+    // GNOME's screen saver, the freedesktop one and the login manager's
+    // session signals may all speak of the same lock.
+    StandInLoginManager login;
+    ASSERT_TRUE(service->registerService(QString::fromLatin1(kLoginService)));
+    ASSERT_TRUE(service->registerObject(QString::fromLatin1(kLoginPath), &login, QDBusConnection::ExportAllSlots));
+    DbusScreenStateSource source(*client, *client);
+    QSignalSpy changed(&source, &ScreenStateSource::changed);
+    ASSERT_TRUE(waitFor([&] { return !login.asked.isEmpty(); }));
+    EXPECT_EQ(login.asked, QStringList{"auto"});
+
+    const auto fromLogin = [&](const QString &path, const QString &interface, const QString &member,
+                               std::optional<bool> argument = std::nullopt) {
+        QDBusMessage signal = QDBusMessage::createSignal(path, interface, member);
+        if (argument)
+            signal << *argument;
+        service->send(signal);
+    };
+    const QString session = QString::fromLatin1(StandInLoginManager::kSessionPath);
+    const QString sessionInterface = QString::fromLatin1(kLoginSessionInterface);
+    // The session's match is set once the lookup is answered: lock until heard.
+    ASSERT_TRUE(waitFor([&] {
+        fromLogin(session, sessionInterface, QStringLiteral("Lock"));
+        return waitFor([&] { return changed.count() == 1; }, 200);
+    }));
+    // Already locked: the screen savers' word adds nothing.
+    ASSERT_NO_FATAL_FAILURE(dbusSend("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver.ActiveChanged", true));
+    ASSERT_NO_FATAL_FAILURE(dbusSend("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver.ActiveChanged", true));
+    // Another session's unlock is not ours; a sleep marks the point.
+    fromLogin(QStringLiteral("/org/freedesktop/login1/session/c7"), sessionInterface, QStringLiteral("Unlock"));
+    fromLogin(QString::fromLatin1(kLoginPath), QString::fromLatin1(kLoginManagerInterface),
+              QStringLiteral("PrepareForSleep"), true);
+    ASSERT_TRUE(waitFor([&] { return changed.count() >= 2; }));
+    // GNOME unlocks; the login manager's unlock after it adds nothing.
+    ASSERT_NO_FATAL_FAILURE(dbusSend("/org/gnome/ScreenSaver", "org.gnome.ScreenSaver.ActiveChanged", false));
+    ASSERT_TRUE(waitFor([&] { return changed.count() >= 3; }));
+    fromLogin(session, sessionInterface, QStringLiteral("Unlock"));
+    // The freedesktop screen saver locks, the login manager unlocks.
+    ASSERT_NO_FATAL_FAILURE(dbusSend("/org/freedesktop/ScreenSaver", "org.freedesktop.ScreenSaver.ActiveChanged", true));
+    ASSERT_TRUE(waitFor([&] { return changed.count() >= 4; }));
+    fromLogin(session, sessionInterface, QStringLiteral("Unlock"));
+    ASSERT_TRUE(waitFor([&] { return changed.count() >= 5; }));
+    QTest::qWait(100);
+    using E = ScreenStateEvent;
+    EXPECT_EQ(events(changed), (std::vector<E>{E::locked, E::sleep, E::unlocked, E::locked, E::unlocked}));
 }
 
 TEST_F(PrivateBus, MissingServicesAndBusesGiveOneWarningEach)

@@ -162,4 +162,36 @@ TEST(SfuSignal, SentTextsAreLoggedWithoutIcePasswords)
     EXPECT_TRUE(rig.sent.last().contains(QStringLiteral("secretpassword123")));
 }
 
+TEST(SfuSignal, ReceivedTextsAreMaskedBeforeTheyAreCutForTheLog)
+{
+    // Secrets that cross the logged length: none of their characters may stay.
+    struct Case {
+        const char *name;
+        QString before, secret, after;
+    };
+    const QString secret = QStringLiteral("S3cr3tV4lu3xyz");
+    const Case cases[] = {
+        {"credential", QStringLiteral(R"("credential":")"), secret, QStringLiteral(R"("})")},
+        {"password", QStringLiteral(R"("password":")"), secret, QStringLiteral(R"("})")},
+        {"turn url", QStringLiteral(R"("urls":"turn:user:)"), secret, QStringLiteral(R"(@relay.example:3478"})")},
+    };
+    for (const Case &c : cases) {
+        for (int crossing : {2, 7, 12}) {
+            SCOPED_TRACE(std::string(c.name) + " " + std::to_string(crossing));
+            const QString head = QStringLiteral(R"({"method":"x","params":{"pad":")");
+            QString text = head + QString(SfuSignal::kMaxLoggedChars, QLatin1Char('.')) + QStringLiteral(R"(",)") + c.before;
+            // The secret starts `crossing` characters before the log's cut.
+            text.remove(head.size(), text.size() + crossing - SfuSignal::kMaxLoggedChars);
+            text += c.secret + c.after + QStringLiteral("}");
+            ASSERT_EQ(text.indexOf(c.secret), SfuSignal::kMaxLoggedChars - crossing);
+            Rig rig;
+            LogCapture logs;
+            rig.signal.onMessage(text);
+            const QString received = logs.messages().filter(QStringLiteral("Received ")).join(QLatin1Char('\n'));
+            ASSERT_FALSE(received.isEmpty());
+            EXPECT_FALSE(received.contains(c.secret.left(2))) << received.right(40).toStdString();
+        }
+    }
+}
+
 } // namespace

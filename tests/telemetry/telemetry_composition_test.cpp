@@ -13,6 +13,7 @@
 #include "telemetry/crash_reporter.h"
 
 #include "log_capture.h"
+#include "pc_state_fakes.h"
 #include "telemetry_test_support.h"
 
 #include <QQmlApplicationEngine>
@@ -113,6 +114,46 @@ TEST(TelemetryComposition, NothingSecretReachesAnyService)
     EXPECT_TRUE(received.contains("12345678"));
     for (char id = 'a'; id <= 'k'; ++id)
         EXPECT_FALSE(received.contains(QByteArray("SECRET-") + id)) << "SECRET-" << id;
+    EXPECT_TRUE(server.protocolErrors().isEmpty());
+}
+
+TEST(TelemetryComposition, QueuedReportsGoOutWhenTheProgramsMonitorSeesTheNetworkBack)
+{
+    // Whether or not the platform has network information, the program's own
+    // monitor (interface polling here) drives the retries.
+    FakeHttpServer server;
+    Flavor flavor;
+    flavor.crashReport = {QStringLiteral("prod"), QStringLiteral("http://key1@127.0.0.1:%1/5").arg(server.port()), 1.0};
+    auto owned = std::make_unique<ManualTelemetryTimer>();
+    ManualTelemetryTimer &timer = *owned;
+    TelemetryComposition telemetry(flavor, std::move(owned));
+    telemetry.initCrashReporting(flavor.crashReport, QStringLiteral("1.0"));
+    EventTracker tracker(nullptr);
+    auto source = std::make_unique<FakeConnectivitySource>(ConnectivityResult::ethernet);
+    FakeConnectivitySource &platform = *source;
+    ConnectivityMonitor monitor(std::move(source), tracker);
+    telemetry.followConnectivity(monitor);
+    monitor.start();
+
+    // Offline: the report fails again and again until it waits 20 s or more.
+    server.goOffline();
+    platform.report(ConnectivityResult::none);
+    telemetry.captureCrashReport(QStringLiteral("lost while offline"), QString());
+    ASSERT_TRUE(waitFor([&] {
+        const auto due = timer.nextDue();
+        if (due && *due < 20s)
+            timer.advance(*due);
+        return due && *due >= 20s;
+    }));
+    EXPECT_TRUE(server.requests().empty());
+
+    // The network is back: the monitor's change sends the report after the
+    // flush delay, not after the back-off.
+    ASSERT_TRUE(server.goOnline());
+    platform.report(ConnectivityResult::wifi);
+    EXPECT_EQ(timer.nextDue(), 100ms);
+    ASSERT_TRUE(advanceUntilReceived(timer, server, 100ms, 1));
+    EXPECT_EQ(server.requests()[0].target, "/api/5/envelope/");
     EXPECT_TRUE(server.protocolErrors().isEmpty());
 }
 

@@ -132,8 +132,10 @@ TEST_F(Touchback, OutsideCoordinatesAndEventTypes)
         {"below zero", TouchType::start, -3.f, 0.4f, TouchAction::start, 0.0, 0.4},
         {"cancel starts", TouchType::cancel, 0.3f, 0.3f, TouchAction::start, 0.3, 0.3},
         {"undefined starts", TouchType::undefined, 0.3f, 0.3f, TouchAction::start, 0.3, 0.3},
-        {"not a number", TouchType::start, nan, 0.5f, std::nullopt, 0, 0},
-        {"infinite", TouchType::start, 0.5f, -inf, std::nullopt, 0, 0},
+        // Not finite: 0, then clamped, and injected like any other touch.
+        {"not a number", TouchType::start, nan, 1.7f, TouchAction::start, 0.0, 1.0},
+        {"infinite", TouchType::start, 0.5f, -inf, TouchAction::start, 0.5, 0.0},
+        {"plus infinity", TouchType::start, inf, 0.5f, TouchAction::start, 0.0, 0.5},
         // Never started: starts from its own position, so no jump is injected.
         {"unknown finger moves", TouchType::move, 0.9f, 0.9f, std::nullopt, 0, 0},
     };
@@ -149,6 +151,19 @@ TEST_F(Touchback, OutsideCoordinatesAndEventTypes)
         }
         handler->releaseFingers();
     }
+}
+
+TEST_F(Touchback, AnEndWithANonFiniteCoordinateStillLiftsTheFinger)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    send(TouchType::start, 3, 0.5f, 0.5f);
+    send(TouchType::end, 3, nan, nan);
+    ASSERT_EQ(injector->calls.size(), 2u);
+    EXPECT_EQ(injector->calls[1].action, TouchAction::end);
+    EXPECT_EQ(injector->calls[1].id, 3u);
+    EXPECT_NEAR(injector->calls[1].x, 0.65 * 0.5, 1e-6);
+    EXPECT_NEAR(injector->calls[1].y, 0.65 * 0.5, 1e-6);
+    EXPECT_TRUE(handler->touchStates().empty());
 }
 
 TEST_F(Touchback, MalformedAndEmptyMessagesAreLoggedAndDropped)

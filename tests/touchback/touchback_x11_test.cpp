@@ -13,6 +13,8 @@
 
 #include <QTimer>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -98,6 +100,40 @@ TEST(XTestInjector, FirstFingerDrivesThePointerUntilItLifts)
     injector->sendNormalizedTouch(TouchAction::start, 7, fx(900), fy(900), 3, false);
     QTest::qWait(200);
     EXPECT_EQ(target.pointer(), QPoint(210, 160));
+}
+
+TEST(XTestInjector, AnEndAtANonFinitePointReleasesTheButton)
+{
+    ClickWindow target;
+    const auto injector = createInputInjector();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // Not finite counts as 0: the press and the release land at the screen's origin side.
+    injector->sendNormalizedTouch(TouchAction::start, 1, fx(100), fy(120), 0, false);
+    injector->sendNormalizedTouch(TouchAction::move, 1, inf, fy(130), 0, false);
+    injector->sendNormalizedTouch(TouchAction::end, 1, nan, nan, 0, false);
+    ASSERT_TRUE(test::waitFor([&] { return target.pointer() == QPoint(0, 0); }, 5000))
+        << target.pointer().x() << "," << target.pointer().y();
+    // Button 1 is up: the X server reports no button held.
+    ::Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(target.display, DefaultRootWindow(target.display), &root, &child, &rootX,
+                  &rootY, &x, &y, &mask);
+    EXPECT_EQ(mask & Button1Mask, 0u);
+    target.drain();
+    EXPECT_EQ(target.presses, QList<QPoint>{QPoint(100, 120)});
+
+    // The finger is lifted: a new one can press again.
+    injector->sendNormalizedTouch(TouchAction::start, 2, fx(150), fy(150), 0, false);
+    injector->sendNormalizedTouch(TouchAction::end, 2, fx(150), fy(150), 0, false);
+    ASSERT_TRUE(test::waitFor(
+        [&] {
+            target.drain();
+            return target.releases.contains(QPoint(150, 150));
+        },
+        5000));
+    EXPECT_EQ(target.presses.size(), 2);
 }
 
 class TouchbackEndToEnd : public ::testing::Test

@@ -56,25 +56,33 @@ TEST(VersionCompare, Table)
     }
 }
 
-TEST(UpdateManifest, ReadsTheWindowsVersionsAndRefusesAnythingElse)
+TEST(UpdateManifest, ReadsThisPlatformsVersionsAndRefusesAnythingElse)
 {
-    const auto good = parseUpdateManifest(
-        R"({"mac":{},"windows":{"target-version":"2.3.0","min-supported-version":"2.0","x":1}})");
+    EXPECT_EQ(updatePlatformKey(), "linux");
+    const QByteArray both =
+        R"({"mac":{},"windows":{"target-version":"9.0","min-supported-version":"9.0"},)"
+        R"("linux":{"target-version":"2.3.0","min-supported-version":"2.0","x":1}})";
+    const auto good = parseUpdateManifest(both);
     ASSERT_TRUE(std::holds_alternative<UpdateManifest>(good));
     EXPECT_EQ(std::get<UpdateManifest>(good).targetVersion, "2.3.0");
     EXPECT_EQ(std::get<UpdateManifest>(good).minSupportedVersion, "2.0");
+    const auto windows = parseUpdateManifest(both, {}, QStringLiteral("windows"));
+    ASSERT_TRUE(std::holds_alternative<UpdateManifest>(windows));
+    EXPECT_EQ(std::get<UpdateManifest>(windows).minSupportedVersion, "9.0");
 
     const QByteArray deep = QByteArray(100, '[') + QByteArray(100, ']');
     const QByteArray bad[] = {
         "",
         "not json",
         "[1,2]",
-        R"({"windows":"2.3.0"})",
-        R"({"windows":{"target-version":"2.3.0"}})",
-        R"({"windows":{"target-version":2.3,"min-supported-version":"2.0"}})",
-        R"({"windows":{"target-version":"2.3.0","min-supported-version":null}})",
+        // Another platform's versions never govern this build.
+        R"({"windows":{"target-version":"2.3.0","min-supported-version":"2.2"}})",
+        R"({"linux":"2.3.0"})",
+        R"({"linux":{"target-version":"2.3.0"}})",
+        R"({"linux":{"target-version":2.3,"min-supported-version":"2.0"}})",
+        R"({"linux":{"target-version":"2.3.0","min-supported-version":null}})",
         deep,
-        "{\"windows\":{\"target-version\":\"" + QByteArray(kMaxManifestBytes, '1') + "\"}}",
+        "{\"linux\":{\"target-version\":\"" + QByteArray(kMaxManifestBytes, '1') + "\"}}",
     };
     for (const QByteArray &body : bad)
         EXPECT_TRUE(std::holds_alternative<UpdateCheckError>(parseUpdateManifest(body))) << body.left(80).constData();
@@ -83,7 +91,7 @@ TEST(UpdateManifest, ReadsTheWindowsVersionsAndRefusesAnythingElse)
 TEST(UpdateManifest, IsDecodedByItsCharacterSet)
 {
     // "ü" in Latin-1 inside an ignored key, then the versions.
-    const QByteArray latin1 = "{\"note\":\"\xfc\",\"windows\":{\"target-version\":\"1.1\",\"min-supported-version\":\"1.0\"}}";
+    const QByteArray latin1 = "{\"note\":\"\xfc\",\"linux\":{\"target-version\":\"1.1\",\"min-supported-version\":\"1.0\"}}";
     EXPECT_TRUE(std::holds_alternative<UpdateManifest>(parseUpdateManifest(latin1, "ISO-8859-1")));
     EXPECT_TRUE(std::holds_alternative<UpdateCheckError>(parseUpdateManifest(latin1, "no-such-charset")));
 }

@@ -47,6 +47,7 @@ protected:
         parts.appVersion = QStringLiteral("2.1.0");
         parts.runner = &runner;
         parts.updaterPath = QStringLiteral("/opt/quorvel/updater");
+        parts.quit = [this](int code) { quitCodes << code; };
         service = std::make_unique<UpdateService>(std::move(parts));
         ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp());
         // The process's store keeps the file of the first test that used it,
@@ -92,6 +93,7 @@ protected:
 
     test::ManifestServer server; // 404 unless a test says otherwise: no dialog on the home page
     AnsweringRunner runner;
+    QList<int> quitCodes;
     std::unique_ptr<UpdateService> service;
 };
 
@@ -100,7 +102,7 @@ class UpdateOnHomePage : public UpdateDialogWindow
 protected:
     void SetUp() override
     {
-        server.answer(200, R"({"windows":{"target-version":"2.2.0","min-supported-version":"1.0"}})");
+        server.answer(200, R"({"linux":{"target-version":"2.2.0","min-supported-version":"1.0"}})");
         UpdateDialogWindow::SetUp();
     }
 };
@@ -141,7 +143,10 @@ TEST_F(UpdateDialogWindow, EachResultShowsItsControlsAndOnlyThemCloseIt)
          all[3]},
         {"noNetwork", "No Update Available", "Please check your internet connection and try again.", {all[3]},
          all[3]},
+        {"notConfigured", "Software update",
+         "Software updates are not set up for this installation, so no check was made.", {all[3]}, all[3]},
     };
+    runner.present = true;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.result);
         service->showUpdateDialogFor(QString::fromLatin1(c.result));
@@ -187,6 +192,31 @@ TEST_F(UpdateDialogWindow, AForcedUpdateThatFailsShowsTheReasonOverTheDialog)
     EXPECT_TRUE(isOpen("updateDialog"));
 }
 
+TEST_F(UpdateDialogWindow, AForcedUpdateWithoutAnUpdaterSaysWhatToDoAndLetsThePersonExit)
+{
+    runner.present = false;
+    service->showUpdateDialogFor(QStringLiteral("forceUpgrade"));
+    ASSERT_TRUE(waitOpen("updateDialog"));
+    EXPECT_EQ(text("updateDialogDescription"),
+              "This version is no longer supported, and the update cannot be installed from here. Install the new "
+              "version with your system's software manager or ask your administrator, then start the app again.");
+    EXPECT_TRUE(control("v3_qa_setting_software_update_now_action"));
+    EXPECT_FALSE(control("v3_qa_setting_update_close"));
+    // Clicked once the opening dialog has settled where it shows.
+    QQuickItem *exit = control("v3_qa_setting_software_update_exit_action");
+    QRectF last;
+    ASSERT_TRUE(test::waitFor([&] {
+        const QRectF now = exit->mapRectToScene(QRectF(0, 0, exit->width(), exit->height()));
+        const bool settled = now == last;
+        last = now;
+        QTest::qWait(150);
+        return settled;
+    }));
+    click(exit);
+    ASSERT_TRUE(test::waitFor([&] { return !quitCodes.isEmpty(); }));
+    EXPECT_EQ(quitCodes, QList<int>{0});
+}
+
 TEST_F(UpdateDialogWindow, AChosenUpdateThatFailsIsShownAfterTheDialogClosed)
 {
     runner.present = true;
@@ -217,7 +247,7 @@ TEST_F(UpdateDialogWindow, Screenshots)
                                        .arg(size.width())
                                        .arg(size.height())
                                        .arg(option == u"normal" ? 1 : 2);
-            for (const char *result : {"userChoose", "noUpdate", "noNetwork", "forceUpgrade"}) {
+            for (const char *result : {"userChoose", "noUpdate", "noNetwork", "notConfigured", "forceUpgrade"}) {
                 service->showUpdateDialogFor(QString::fromLatin1(result));
                 ASSERT_TRUE(waitOpen("updateDialog"));
                 shoot(QStringLiteral("update_dialog_") + QLatin1String(result) + suffix);

@@ -21,7 +21,7 @@ using namespace quorvel::test;
 
 namespace {
 
-const QByteArray kManifest = R"({"windows":{"target-version":"2.3.0","min-supported-version":"2.0.0"}})";
+const QByteArray kManifest = R"({"linux":{"target-version":"2.3.0","min-supported-version":"2.0.0"}})";
 
 // Collects the debug console's "Error getting version" lines.
 class ConsoleCapture
@@ -131,9 +131,15 @@ TEST(UpdateCheck, ManifestAnswersFromALoopbackServer)
         {"206", [](ManifestServer &s) { s.answer(206, kManifest); }, CompareVersionResult::userChoose, false},
         {"forced",
          [](ManifestServer &s) {
-             s.answer(200, R"({"windows":{"target-version":"3.0","min-supported-version":"2.2"}})");
+             s.answer(200, R"({"linux":{"target-version":"3.0","min-supported-version":"2.2"}})");
          },
          CompareVersionResult::forceUpgrade, false},
+        // A minimum for another platform never forces this build.
+        {"forced on Windows only",
+         [](ManifestServer &s) {
+             s.answer(200, R"({"windows":{"target-version":"3.0","min-supported-version":"2.2"}})");
+         },
+         CompareVersionResult::noUpdate, true},
         {"404", [](ManifestServer &s) { s.answer(404, kManifest); }, CompareVersionResult::noUpdate, false},
         {"500", [](ManifestServer &s) { s.answer(500, "oops", "text/plain"); }, CompareVersionResult::noUpdate,
          false},
@@ -141,7 +147,7 @@ TEST(UpdateCheck, ManifestAnswersFromALoopbackServer)
          CompareVersionResult::noUpdate, true},
         {"too few numbers",
          [](ManifestServer &s) {
-             s.answer(200, R"({"windows":{"target-version":"2.1.0.1","min-supported-version":"1"}})");
+             s.answer(200, R"({"linux":{"target-version":"2.1.0.1","min-supported-version":"1"}})");
          },
          CompareVersionResult::noUpdate, true},
         {"oversized, announced",
@@ -355,6 +361,37 @@ TEST(UpdateDialogs, TheSettingsCheckShowsEveryResultAndOneDialogAtATime)
     ASSERT_EQ(offlineShown.count(), 1);
     EXPECT_EQ(offlineShown.first().first().toString(), "noNetwork");
     EXPECT_EQ(server.requests, 2);
+
+    // No manifest address (none, or a placeholder): no check is made, and the
+    // dialog says so instead of "up to date", online or not.
+    for (const QString &url : {QString(), QStringLiteral("https://updates.tessavine.example/m.json")}) {
+        for (Harness *harness : {&h, &offline}) {
+            auto unconfigured = harness->make(url);
+            QSignalSpy unconfiguredShown(unconfigured.get(), &UpdateService::updateDialogRequested);
+            unconfigured->checkForSettings(&row);
+            ASSERT_EQ(unconfiguredShown.count(), 1);
+            EXPECT_EQ(unconfiguredShown.first().first().toString(), "notConfigured");
+            // The home page's check stays silent.
+            QObject page;
+            unconfigured->updateDialogClosed();
+            unconfigured->checkForHomePage(&page);
+            QTest::qWait(20);
+            EXPECT_EQ(unconfiguredShown.count(), 1);
+        }
+    }
+    EXPECT_EQ(server.requests, 2);
+}
+
+TEST(UpdateDialogs, ExitWithoutAnUpdaterRunsTheExitProcedureThenQuits)
+{
+    Harness h;
+    h.runner.present = false;
+    auto service = h.make(QString());
+    EXPECT_FALSE(service->updaterInstalled());
+    service->exitWithoutUpdate();
+    EXPECT_EQ(h.runner.calls, (QStringList{"exit procedure", "quit 0"}));
+    h.runner.present = true;
+    EXPECT_TRUE(service->updaterInstalled());
 }
 
 TEST(UpdateDialogs, AFailedUpdateIsAskedToBeShownAndARunIsNotRepeatedWhileBusy)

@@ -3,8 +3,10 @@
 // user's session bus and the system bus in the program, a private bus in
 // tests).
 //
-// Screen state: the session screen saver's ActiveChanged(true/false) gives
-// locked/unlocked; the login manager's PrepareForSleep(true/false) gives
+// Screen state: the session screen saver's ActiveChanged(true/false) (the
+// freedesktop interface or GNOME's own) and the login manager's Lock/Unlock
+// of this user's session give locked/unlocked, each once however many of
+// them speak; the login manager's PrepareForSleep(true/false) gives
 // sleep/awaked. Keep-awake: the session screen saver's Inhibit/UnInhibit.
 // A bus or service that is missing gives one WARNING; the rest goes on
 // without it.
@@ -29,6 +31,8 @@ inline constexpr char kScreenSaverInterface[] = "org.freedesktop.ScreenSaver";
 inline constexpr char kLoginService[] = "org.freedesktop.login1";
 inline constexpr char kLoginPath[] = "/org/freedesktop/login1";
 inline constexpr char kLoginManagerInterface[] = "org.freedesktop.login1.Manager";
+inline constexpr char kLoginSessionInterface[] = "org.freedesktop.login1.Session";
+inline constexpr char kGnomeScreenSaverInterface[] = "org.gnome.ScreenSaver";
 
 class DbusScreenStateSource : public ScreenStateSource
 {
@@ -42,6 +46,17 @@ public:
 private Q_SLOTS:
     void onActiveChanged(bool active);
     void onPrepareForSleep(bool start);
+    void onSessionLock();
+    void onSessionUnlock();
+
+private:
+    // Asks the login manager for this user's session ("auto": the caller's,
+    // else the user's graphical one) and then hears its Lock and Unlock.
+    void followLoginSession(const QDBusConnection &bus);
+    // Emits locked or unlocked when it changes the known state.
+    void setLocked(bool locked);
+
+    std::optional<bool> m_locked; // unknown until a first signal
 };
 
 class DbusDisplayInhibitor : public QObject, public DisplayInhibitor

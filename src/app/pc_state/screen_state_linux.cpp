@@ -4,6 +4,9 @@
 #include "base/logging.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 
 namespace quorvel {
 namespace {
@@ -32,8 +35,11 @@ DbusScreenStateSource::DbusScreenStateSource(const QDBusConnection &lockBus, con
     } else {
         // Any sender on the user's own session bus, on any path: screen
         // savers differ in the object that emits the signal.
-        QDBusConnection(lockBus).connect(QString(), QString(), QString::fromLatin1(kScreenSaverInterface),
-                                         QStringLiteral("ActiveChanged"), this, SLOT(onActiveChanged(bool)));
+        for (const char *interface : {kScreenSaverInterface, kGnomeScreenSaverInterface}) {
+            QDBusConnection(lockBus).connect(QString(), QString(), QString::fromLatin1(interface),
+                                             QStringLiteral("ActiveChanged"), this,
+                                             SLOT(onActiveChanged(bool)));
+        }
         if (!serviceRegistered(lockBus, kScreenSaverService))
             warnMissing(QString::fromLatin1(kScreenSaverService), locks);
     }
@@ -49,13 +55,50 @@ DbusScreenStateSource::DbusScreenStateSource(const QDBusConnection &lockBus, con
                                           SLOT(onPrepareForSleep(bool)));
         if (!serviceRegistered(sleepBus, kLoginService))
             warnMissing(QString::fromLatin1(kLoginService), sleeps);
+        else
+            followLoginSession(sleepBus);
     }
 }
 
-void DbusScreenStateSource::onActiveChanged(bool active)
+void DbusScreenStateSource::followLoginSession(const QDBusConnection &bus)
 {
-    Q_EMIT changed(active ? ScreenStateEvent::locked : ScreenStateEvent::unlocked);
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kLoginService),
+                                                       QString::fromLatin1(kLoginPath),
+                                                       QString::fromLatin1(kLoginManagerInterface),
+                                                       QStringLiteral("GetSession"));
+    call << QStringLiteral("auto");
+    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection(bus).asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, bus](QDBusPendingCallWatcher *done) {
+        done->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *done;
+        if (reply.isError()) {
+            warnMissing(QStringLiteral("the login session (") + reply.error().message() + u')',
+                        QStringLiteral("the login manager's lock and unlock events"));
+            return;
+        }
+        // Only this session's signals, and only from the login manager.
+        const QString path = reply.value().path();
+        QDBusConnection connection(bus);
+        connection.connect(QString::fromLatin1(kLoginService), path, QString::fromLatin1(kLoginSessionInterface),
+                           QStringLiteral("Lock"), this, SLOT(onSessionLock()));
+        connection.connect(QString::fromLatin1(kLoginService), path, QString::fromLatin1(kLoginSessionInterface),
+                           QStringLiteral("Unlock"), this, SLOT(onSessionUnlock()));
+    });
 }
+
+void DbusScreenStateSource::setLocked(bool locked)
+{
+    if (m_locked == locked)
+        return;
+    m_locked = locked;
+    Q_EMIT changed(locked ? ScreenStateEvent::locked : ScreenStateEvent::unlocked);
+}
+
+void DbusScreenStateSource::onActiveChanged(bool active) { setLocked(active); }
+
+void DbusScreenStateSource::onSessionLock() { setLocked(true); }
+
+void DbusScreenStateSource::onSessionUnlock() { setLocked(false); }
 
 void DbusScreenStateSource::onPrepareForSleep(bool start)
 {

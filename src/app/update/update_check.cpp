@@ -13,11 +13,12 @@
 namespace quorvel {
 namespace {
 
-constexpr std::array<std::pair<CompareVersionResult, const char *>, 4> kNames{{
+constexpr std::array<std::pair<CompareVersionResult, const char *>, 5> kNames{{
     {CompareVersionResult::forceUpgrade, "forceUpgrade"},
     {CompareVersionResult::noNetwork, "noNetwork"},
     {CompareVersionResult::noUpdate, "noUpdate"},
     {CompareVersionResult::userChoose, "userChoose"},
+    {CompareVersionResult::notConfigured, "notConfigured"},
 }};
 
 // A version's numbers; nullopt when a part is not a decimal number.
@@ -76,8 +77,18 @@ std::optional<CompareVersionResult> compareVersionResultFromName(const QString &
     return std::nullopt;
 }
 
+QString updatePlatformKey()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("windows");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+
 std::variant<UpdateManifest, UpdateCheckError> parseUpdateManifest(const QByteArray &body,
-                                                                   const QByteArray &charset)
+                                                                   const QByteArray &charset,
+                                                                   const QString &platform)
 {
     if (body.size() > kMaxManifestBytes)
         return error(QStringLiteral("the manifest is larger than %1 bytes").arg(kMaxManifestBytes));
@@ -99,22 +110,22 @@ std::variant<UpdateManifest, UpdateCheckError> parseUpdateManifest(const QByteAr
         return error(QStringLiteral("the manifest is not JSON"));
     if (!json.is_object())
         return error(QStringLiteral("the manifest is not a JSON object"));
-    const auto windows = json.find("windows");
-    if (windows == json.end() || !windows->is_object())
-        return error(QStringLiteral("the manifest has no \"windows\" object"));
+    const auto target = json.find(platform.toStdString());
+    if (target == json.end() || !target->is_object())
+        return error(QStringLiteral("the manifest has no \"%1\" object: no update for this platform").arg(platform));
     const auto text = [&](const char *key) -> std::optional<QString> {
-        const auto value = windows->find(key);
-        if (value == windows->end() || !value->is_string())
+        const auto value = target->find(key);
+        if (value == target->end() || !value->is_string())
             return std::nullopt;
         return QString::fromStdString(value->get<std::string>());
     };
-    const auto target = text("target-version");
-    if (!target)
+    const auto targetVersion = text("target-version");
+    if (!targetVersion)
         return error(QStringLiteral("\"target-version\" is missing or not a text"));
     const auto minimum = text("min-supported-version");
     if (!minimum)
         return error(QStringLiteral("\"min-supported-version\" is missing or not a text"));
-    return UpdateManifest{*target, *minimum};
+    return UpdateManifest{*targetVersion, *minimum};
 }
 
 std::variant<CompareVersionResult, UpdateCheckError>

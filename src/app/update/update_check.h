@@ -2,9 +2,11 @@
 // The pure half of the update check: reading the update manifest and
 // comparing version numbers.
 //
-// The manifest is a JSON object; its "windows" object holds
-// "target-version" (the newest version) and "min-supported-version" (the
-// oldest that may go on running), both dotted decimal numbers.
+// The manifest is a JSON object with one object per platform ("windows",
+// "linux"), each holding "target-version" (the newest version) and
+// "min-supported-version" (the oldest that may go on running), both dotted
+// decimal numbers. Only this platform's object counts: a manifest without
+// one offers this build no update.
 
 #include <QByteArray>
 #include <QString>
@@ -14,10 +16,12 @@
 
 namespace quorvel {
 
-enum class CompareVersionResult { forceUpgrade, noNetwork, noUpdate, userChoose };
+// notConfigured: no manifest address is configured, so no check is made
+// (made only by the settings row, like noNetwork).
+enum class CompareVersionResult { forceUpgrade, noNetwork, noUpdate, userChoose, notConfigured };
 
-// "forceUpgrade", "noNetwork", "noUpdate", "userChoose"; and back (nullopt for
-// any other text).
+// "forceUpgrade", "noNetwork", "noUpdate", "userChoose", "notConfigured"; and
+// back (nullopt for any other text).
 QString compareVersionResultName(CompareVersionResult result);
 std::optional<CompareVersionResult> compareVersionResultFromName(const QString &name);
 
@@ -34,9 +38,14 @@ struct UpdateManifest {
     QString minSupportedVersion;
 };
 
-// The manifest from a body in the given character set (empty: UTF-8).
+// The manifest's key for this build's platform: "windows" or "linux".
+QString updatePlatformKey();
+
+// The versions of the platform's object of a manifest in the given character
+// set (empty: UTF-8).
 std::variant<UpdateManifest, UpdateCheckError> parseUpdateManifest(const QByteArray &body,
-                                                                   const QByteArray &charset = {});
+                                                                   const QByteArray &charset = {},
+                                                                   const QString &platform = updatePlatformKey());
 
 // Compares the current version (read up to its first "-") with the minimum,
 // then with the target, number by number: a greater minimum number gives

@@ -98,7 +98,7 @@ std::optional<QString> UpdateService::manifestAddressProblem(const QUrl &url) co
 void UpdateService::fetchVersionStatus(std::function<void(CompareVersionResult)> done)
 {
     const QUrl url(m_parts.manifestUrl, QUrl::StrictMode);
-    if (m_parts.manifestUrl.isEmpty() || url.host().endsWith(QLatin1String(".example"))) {
+    if (!isConfigured()) {
         if (!m_placeholderLogged) {
             m_placeholderLogged = true;
             appLogger().info(QStringLiteral("Update check: no update manifest address is configured; "
@@ -201,6 +201,13 @@ void UpdateService::updateDialogClosed()
 
 bool UpdateService::isOffline() const { return m_parts.connectivity && m_parts.connectivity->isOffline(); }
 
+bool UpdateService::isConfigured() const
+{
+    // A placeholder under the reserved ".example" domain is no address.
+    return !m_parts.manifestUrl.isEmpty()
+           && !QUrl(m_parts.manifestUrl, QUrl::StrictMode).host().endsWith(QLatin1String(".example"));
+}
+
 void UpdateService::checkAndShow(QPointer<QObject> context, bool showNoUpdate)
 {
     fetchVersionStatus([this, context, showNoUpdate](CompareVersionResult result) {
@@ -229,6 +236,12 @@ void UpdateService::checkForHomePage(QObject *page)
 
 void UpdateService::checkForSettings(QObject *context)
 {
+    // Without a manifest address no check can be made: "up to date" would
+    // claim one was.
+    if (!isConfigured()) {
+        showUpdateDialog(CompareVersionResult::notConfigured);
+        return;
+    }
     if (isOffline()) {
         showUpdateDialog(CompareVersionResult::noNetwork);
         return;
@@ -260,11 +273,30 @@ void UpdateService::update()
     });
 }
 
+bool UpdateService::updaterInstalled() const
+{
+    return m_parts.runner && m_parts.runner->exists(m_parts.updaterPath);
+}
+
+void UpdateService::exitWithoutUpdate()
+{
+    appLogger().info(QStringLiteral("Update: the program ends without updating (no updater is installed)"));
+    QPointer<UpdateService> self(this);
+    const auto quit = [self] {
+        if (self && self->m_parts.quit)
+            self->m_parts.quit(0);
+    };
+    if (m_parts.exitProcedure)
+        m_parts.exitProcedure(quit);
+    else
+        quit();
+}
+
 void UpdateService::runUpdater(std::function<void(const UpdateFailure &)> failed)
 {
     UpdaterRunner *runner = m_parts.runner;
     const QString updater = m_parts.updaterPath;
-    if (!runner || !runner->exists(updater)) {
+    if (!updaterInstalled()) {
         appLogger().info(QStringLiteral("Updater: %1 is not installed").arg(updater));
         failed({UpdateError::updaterNotFound, std::nullopt});
         return;

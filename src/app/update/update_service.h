@@ -105,8 +105,9 @@ public:
     // the dialog only for a result other than noUpdate and only while the
     // page still exists.
     Q_INVOKABLE void checkForHomePage(QObject *page);
-    // The settings row's check: noNetwork without connectivity, else the
-    // dialog for every result while `context` still exists.
+    // The settings row's check: notConfigured without a manifest address,
+    // noNetwork without connectivity, else the dialog for every result while
+    // `context` still exists.
     Q_INVOKABLE void checkForSettings(QObject *context);
     // The update dialog for a result by name ("userChoose", ...).
     Q_INVOKABLE void showUpdateDialogFor(const QString &result);
@@ -115,11 +116,18 @@ public:
     // The dialog's Update action; a failure is shown through
     // failureDialogRequested. Ignored while a run is going on.
     Q_INVOKABLE void update();
+    // Whether the updater is installed beside the program: without it a
+    // forced update cannot be made here, and its dialog offers Exit.
+    Q_INVOKABLE bool updaterInstalled() const;
+    // Exit from a forced update that cannot be made here: the exit procedure,
+    // then the program ends.
+    Q_INVOKABLE void exitWithoutUpdate();
 
 Q_SIGNALS:
     void updateDialogShowingChanged();
     void updatingChanged();
-    // `result` is "forceUpgrade", "noNetwork", "noUpdate" or "userChoose".
+    // `result` is "forceUpgrade", "noNetwork", "noUpdate", "userChoose" or
+    // "notConfigured".
     void updateDialogRequested(const QString &result);
     // `reason` is the UpdateError's name; `description` its message or "null".
     void failureDialogRequested(const QString &reason, const QString &description);
@@ -127,6 +135,7 @@ Q_SIGNALS:
 private:
     void checkAndShow(QPointer<QObject> context, bool showNoUpdate);
     bool isOffline() const;
+    bool isConfigured() const;
     std::optional<QString> manifestAddressProblem(const QUrl &url) const;
     void setUpdating(bool updating);
 

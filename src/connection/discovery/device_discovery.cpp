@@ -4,6 +4,7 @@
 #include "base/qml_singletons.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace quorvel {
 
@@ -12,9 +13,21 @@ namespace {
 // "1.4.2" is a release; "1.4.2-beta" is not.
 bool isReleaseVersion(const QString &version) { return !version.contains(QLatin1Char('-')); }
 
+// A TXT entry by its key; DNS-SD keys are compared without case ("VER" is
+// "ver"). None when the record has no such key.
+std::optional<QString> txtEntry(const DnsSdService &service, const char *key)
+{
+    const QLatin1String wanted(key);
+    for (auto it = service.txt.cbegin(); it != service.txt.cend(); ++it) {
+        if (it.key().compare(wanted, Qt::CaseInsensitive) == 0)
+            return it.value();
+    }
+    return std::nullopt;
+}
+
 QString txtValue(const DnsSdService &service, const char *key)
 {
-    return service.txt.value(QString::fromLatin1(key));
+    return txtEntry(service, key).value_or(QString());
 }
 
 } // namespace
@@ -72,7 +85,7 @@ void DeviceDiscovery::onMdnsEvent(const DnsSdEvent &event)
     const DnsSdService &service = event.service;
     switch (event.kind) {
     case DnsSdEvent::Kind::found: {
-        if (!service.txt.contains(QStringLiteral("ver")) || !isReleaseVersion(txtValue(service, "ver")))
+        if (!txtEntry(service, "ver") || !isReleaseVersion(txtValue(service, "ver")))
             return;
         const QString txtIp = txtValue(service, "ip");
         const QString address = !txtIp.isEmpty() ? txtIp : service.address;
@@ -84,7 +97,7 @@ void DeviceDiscovery::onMdnsEvent(const DnsSdEvent &event)
             return;
         ReceiverDevice device;
         device.uuid = service.name;
-        device.name = service.txt.contains(QStringLiteral("fn")) ? txtValue(service, "fn") : QStringLiteral("Quorvel");
+        device.name = txtEntry(service, "fn").value_or(QStringLiteral("Quorvel"));
         device.type = serviceType();
         device.displayCode = displayCode;
         device.ip = address;
@@ -97,8 +110,8 @@ void DeviceDiscovery::onMdnsEvent(const DnsSdEvent &event)
         bool ours = false;
         for (const QString &value : service.txt)
             ours = ours || value == QLatin1String("Quorvel");
-        if (ours && service.txt.contains(QStringLiteral("uuid")))
-            removeDevice(txtValue(service, "uuid"));
+        if (const auto uuid = txtEntry(service, "uuid"); ours && uuid)
+            removeDevice(*uuid);
         break;
     }
     }

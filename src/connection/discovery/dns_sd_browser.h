@@ -20,7 +20,8 @@ inline constexpr int kMaxTxtEntries = 64;
 struct DnsSdService {
     QString name;
     QString type;
-    // Keys as sent; a key without "=" maps to "".
+    // Keys as sent (readers compare them without case); a key without "="
+    // maps to "".
     QMap<QString, QString> txt;
     // The resolver's IPv4 address as text; empty when there is none.
     QString address;

@@ -39,6 +39,12 @@ std::optional<WindowLinkMessage> parseWindowLinkMessage(const QByteArray &line, 
         message.kind = WindowLinkMessage::Kind::Hello;
         message.windowId = qint64(number);
         message.token = token.toString();
+        // The limit holds for the line as this side writes it too (a control
+        // character read raw is written as a six-byte escape), so that what
+        // is read can always be written back.
+        if (windowLinkLine(message).size() - 1 > kMaxWindowLinkLineBytes)
+            return reject(QStringLiteral("the hello written back is longer than %1 bytes")
+                              .arg(kMaxWindowLinkLineBytes));
         return message;
     }
     const QJsonValue command = object.value(QStringLiteral("command"));

@@ -41,7 +41,8 @@ inline constexpr int kMaxWindowLinkLineBytes = 1024;
 
 // One line without its newline; none, with the reason in *error, for
 // anything but one of the messages above (too long, not an object, an
-// unknown command, a wrong type, an id outside 1..2^53).
+// unknown command, a wrong type, an id outside 1..2^53, a hello whose line
+// as windowLinkLine writes it would be too long).
 std::optional<WindowLinkMessage> parseWindowLinkMessage(const QByteArray &line, QString *error = nullptr);
 // The line for a message, newline included.
 QByteArray windowLinkLine(const WindowLinkMessage &message);

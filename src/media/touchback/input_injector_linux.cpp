@@ -24,9 +24,12 @@ namespace quorvel {
 
 namespace {
 
+// A fraction that is not a finite number counts as 0: the touch is still
+// injected, so an end always lifts the button.
 int pixelOf(double fraction, int side)
 {
-    const double pixel = std::trunc(std::clamp(fraction, 0.0, 1.0) * side);
+    const double unit = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
+    const double pixel = std::trunc(unit * side);
     return std::clamp(int(pixel), 0, std::max(0, side - 1));
 }
 
@@ -52,8 +55,6 @@ public:
     void sendNormalizedTouch(TouchAction action, quint32 id, double x, double y, qint64 screenId,
                              bool autoVirtualDisplay) override
     {
-        if (!std::isfinite(x) || !std::isfinite(y))
-            return;
         if (action == TouchAction::start) {
             if (m_down && *m_down != id) {
                 appLogger().fine(QStringLiteral("Touch pointer %1 dropped: pointer %2 is down")

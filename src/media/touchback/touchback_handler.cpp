@@ -87,15 +87,10 @@ void TouchbackHandler::handleTouchEvent(const remoting::protocol::EventMessage &
     }
     const TouchAction action = actionOf(touch.event_type());
     const auto &point = touch.touch_points(0);
-    // A coordinate that is not a number would land on the screen's edge:
-    // such a touch is dropped rather than injected there.
-    if (!std::isfinite(point.x()) || !std::isfinite(point.y())) {
-        appLogger().warning(
-            QStringLiteral("Touch event dropped: a coordinate is not a finite number"));
-        return;
-    }
-    const double x = clampUnit(point.x());
-    const double y = clampUnit(point.y());
+    // A coordinate that is not a finite number counts as 0, so every event,
+    // an end above all, is injected: no finger can stay down.
+    const double x = clampUnit(finiteOrZero(point.x()));
+    const double y = clampUnit(finiteOrZero(point.y()));
     const quint32 id = point.id();
     const TouchbackSessionView session = m_env.session ? m_env.session() : TouchbackSessionView{};
 

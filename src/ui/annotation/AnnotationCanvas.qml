@@ -5,7 +5,9 @@ import Quorvel
 // whole window and the draggable toolbar at its top-left corner. The stroke
 // list and the tool state live in the surface; the window hides to the tray,
 // shows again on a click on the tray icon, and closes, through its own
-// controller. Nothing goes to the main window.
+// controller. Where the desktop has no tray the window still hides, after a
+// notice that says how to bring it back (the sharing page's annotation button
+// shows the open window again). Nothing goes to the main window.
 Item {
     id: canvas
 
@@ -18,11 +20,14 @@ Item {
     // Waits of the tray actions, in ms.
     property int hideDelay: 200
     property int showSettle: 100
+    // How long the notice shows before a window without a tray hides, in ms.
+    property int noTrayNoticeMs: 3000
 
     readonly property alias surface: surface
     readonly property alias toolbar: toolbar
     readonly property alias draggable: draggable
     readonly property bool hidePending: hideTimer.running
+    readonly property alias noTrayNotice: noTrayNotice
 
     signal trayMinimizeFailed()
 
@@ -55,14 +60,21 @@ Item {
     }
 
     // Replaces any tray icon with a new one, then hides the window. Without
-    // a tray the window stays as it is: it could not be brought back.
+    // a tray the notice says how to bring the window back, and the window
+    // hides when the notice has been read.
     function minimizeToTray() {
         tray.destroyIcon()
+        noTrayNotice.visible = false
         if (!tray.createIcon(trayIconSource)) {
-            console.warn("Annotation: no system tray here; the window stays shown")
+            console.warn("Annotation: no system tray here; the window hides, and the sharing page's "
+                         + "annotation button shows it again")
             trayMinimizeFailed()
+            noTrayNotice.visible = true
+            hideTimer.interval = noTrayNoticeMs
+            hideTimer.restart()
             return
         }
+        hideTimer.interval = hideDelay
         hideTimer.restart()
     }
 
@@ -76,7 +88,11 @@ Item {
     Timer {
         id: hideTimer
         interval: canvas.hideDelay
-        onTriggered: if (canvas.controller) canvas.controller.hide()
+        onTriggered: {
+            noTrayNotice.visible = false
+            if (canvas.controller)
+                canvas.controller.hide()
+        }
     }
     Timer {
         id: settleTimer
@@ -101,9 +117,39 @@ Item {
         anchors.fill: parent
     }
 
+    // The notice of a hide without a tray: a plain item that takes no input,
+    // halfway between the centre and the bottom edge, like the main window's
+    // toasts.
+    Rectangle {
+        id: noTrayNotice
+        objectName: "annotationNoTrayNotice"
+        visible: false
+        width: Math.min(noTrayText.implicitWidth, canvas.width - 32)
+        height: noTrayText.implicitHeight
+        x: (canvas.width - width) / 2
+        y: canvas.height * 0.75 - height / 2
+        radius: 8
+        color: "#9E9E9E"
+
+        AppText {
+            id: noTrayText
+            objectName: "annotationNoTrayText"
+            width: Math.min(implicitWidth, canvas.width - 32)
+            leftPadding: 16
+            rightPadding: 16
+            topPadding: 10
+            bottomPadding: 10
+            wrapMode: Text.Wrap
+            color: "white"
+            text: Texts.v3_annotation_hidden_without_tray
+        }
+    }
+
     DraggableToolbar {
         id: draggable
         objectName: "annotationToolbarHolder"
+        // Out of the notice's way: the window hides when the notice ends.
+        visible: !noTrayNotice.visible
 
         AnnotationToolbar {
             id: toolbar

@@ -3,20 +3,27 @@ import QtQuick.Controls.Basic
 import QtQuick.Layouts
 import Quorvel
 
-// The outcome of an update check ("userChoose", "forceUpgrade", "noUpdate" or
-// "noNetwork"), offering or forcing the update. Only its own controls close
-// it: a click outside and Escape do nothing, so a forced update stays until
-// the user chooses Update.
+// The outcome of an update check ("userChoose", "forceUpgrade", "noUpdate",
+// "noNetwork" or "notConfigured"), offering or forcing the update. Only its
+// own controls close it: a click outside and Escape do nothing, so a forced
+// update stays until the user chooses Update. Where no updater is installed a
+// forced update cannot be made here: the dialog says what to do and offers
+// Exit, so that nobody is held in front of it.
 Dialog {
     id: dialog
 
     property string checkResult: "noUpdate"
+    // No updater beside the program (the host sets it when it opens the dialog).
+    property bool updaterMissing: false
     readonly property bool offersChoice: checkResult === "userChoose"
     readonly property bool offersUpdate: checkResult === "userChoose" || checkResult === "forceUpgrade"
+    readonly property bool offersExit: checkResult === "forceUpgrade" && updaterMissing
     readonly property bool busy: UpdateService.updating
 
     // Update was chosen; the host runs the updater.
     signal updateChosen()
+    // Exit was chosen from a forced update that cannot be made here.
+    signal exitChosen()
 
     objectName: "updateDialog"
     modal: true
@@ -54,8 +61,9 @@ Dialog {
             anchors.right: parent.right
             anchors.leftMargin: 24
             anchors.rightMargin: 24
-            text: dialog.offersUpdate ? Texts.v3_setting_software_update
-                                      : Texts.v3_setting_software_update_no_available
+            text: dialog.offersUpdate || dialog.checkResult === "notConfigured"
+                  ? Texts.v3_setting_software_update
+                  : Texts.v3_setting_software_update_no_available
             pixelSize: 24
             weight: Font.Bold
             horizontalAlignment: Text.AlignHCenter
@@ -79,7 +87,10 @@ Dialog {
             text: {
                 switch (dialog.checkResult) {
                 case "userChoose": return Texts.v3_setting_software_update_description
-                case "forceUpgrade": return Texts.v3_setting_software_update_force_description
+                case "forceUpgrade":
+                    return dialog.offersExit ? Texts.v3_setting_software_update_force_no_updater_description
+                                             : Texts.v3_setting_software_update_force_description
+                case "notConfigured": return Texts.v3_setting_software_update_not_configured_description
                 case "noNetwork": return Texts.v3_setting_software_update_no_internet_description
                 default: return Texts.v3_setting_software_update_no_available_description
                 }
@@ -111,6 +122,18 @@ Dialog {
                 backgroundColor: "transparent"
                 labelColor: AppStyle.focusRing
                 onPressed: dialog.close()
+            }
+
+            DialogActionButton {
+                id: exitButton
+                visible: dialog.offersExit
+                enabled: !dialog.busy
+                automationId: "v3_qa_setting_software_update_exit_action"
+                semanticLabel: Texts.v3_lbl_exit_action_exit
+                text: Texts.v3_exit_action_exit
+                backgroundColor: "transparent"
+                labelColor: AppStyle.focusRing
+                onPressed: dialog.exitChosen()
             }
 
             DialogActionButton {

@@ -17,6 +17,7 @@ Item {
         target: UpdateService
         function onUpdateDialogRequested(result) {
             updateDialog.checkResult = result
+            updateDialog.updaterMissing = !UpdateService.updaterInstalled()
             updateDialog.open()
         }
         function onFailureDialogRequested(reason, description) {
@@ -35,6 +36,7 @@ Item {
                 updateDialog.close()
             UpdateService.update()
         }
+        onExitChosen: UpdateService.exitWithoutUpdate()
     }
 
     UpdateFailureDialog {
