@@ -99,16 +99,20 @@ void TelemetryComposition::initCrashReporting(const CrashReportConfig &config, c
     options.release = QStringLiteral("quorvel-sender@") + appVersion;
     options.clientName = QStringLiteral("quorvel-sender/") + appVersion;
     options.tracesSampleRate = config.tracesSampleRate;
+    options.pendingFolder = pendingCrashReportFolder();
     m_crashReporter = std::make_unique<CrashReporter>(*m_crashRetrying, *m_timer, options);
-    m_crashBridge = std::make_unique<CrashReportBridge>(*m_crashReporter, *m_timer);
+    m_crashBridge = std::make_unique<CrashReportBridge>(*m_crashReporter);
     m_requestTracing = std::make_shared<CrashReportTracing>(*m_crashReporter);
     watchPlatformConnectivity();
 }
 
 void TelemetryComposition::setCrashReportUser(const QString &instanceId)
 {
-    if (m_crashReporter)
+    if (m_crashReporter) {
         m_crashReporter->setUser(instanceId);
+        // Only the main window's start sends what earlier runs left.
+        m_crashReporter->sendPendingReports();
+    }
     // The main engine starts crash reporting before its logging: its line
     // comes now, once.
     if (!m_crashReportingOff.isEmpty())

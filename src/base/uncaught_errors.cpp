@@ -1,5 +1,6 @@
 #include "base/uncaught_errors.h"
 
+#include "base/fatal_crash_handler.h"
 #include "base/logging.h"
 #include "base/stack_trace.h"
 
@@ -62,10 +63,17 @@ bool runGuarded(const std::function<void()> &body)
 void installTerminateHandler()
 {
     std::set_terminate([] {
-        if (std::exception_ptr error = std::current_exception())
-            onUncaughtError(describe(error), currentStackTrace(1));
-        else
-            onUncaughtError(QStringLiteral("terminate called"), currentStackTrace(1));
+        const std::exception_ptr error = std::current_exception();
+        const QString text = error ? describe(error) : QStringLiteral("terminate called");
+        // A report queued in memory cannot go out before abort() ends the
+        // process: with the fatal crash handler installed, the crash file it
+        // writes for SIGABRT is the report and carries the error, so only
+        // the log line is made here (it goes into that file too).
+        noteFatalError(text);
+        if (!fatalCrashHandlerInstalled())
+            onUncaughtError(text, currentStackTrace(1));
+        else if (g_logUncaught.load())
+            appLogger().warning(QStringLiteral("Unhandled exception"), text, currentStackTrace(1));
         std::abort();
     });
 }

@@ -37,7 +37,8 @@ void reportCurrentException();
 // whether the body completed.
 bool runGuarded(const std::function<void()> &body);
 
-// std::set_terminate: report, then abort.
+// std::set_terminate: report, then abort (the fatal crash handler, when
+// installed, writes the report to a file on the SIGABRT).
 void installTerminateHandler();
 
 class GuardedApplication : public QGuiApplication

@@ -1,8 +1,10 @@
 #include "telemetry/crash_reporter.h"
 
+#include "base/fatal_crash_handler.h"
 #include "base/masking.h"
 #include "telemetry/json_text.h"
 
+#include <QFile>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QRandomGenerator>
@@ -67,9 +69,41 @@ CrashReporter::CrashReporter(RetryingHttpClient &http, TelemetryTimer &timer, Cr
                              QObject *parent)
     : QObject(parent), m_http(http), m_timer(timer), m_options(std::move(options))
 {
+    if (m_options.pendingFolder.isEmpty())
+        return;
+    m_pending.emplace(m_options.pendingFolder);
+    if (!installFatalCrashHandler(m_options.pendingFolder))
+        appLogger().warning(QStringLiteral("Crash reporting: cannot keep crash reports in ")
+                            + m_options.pendingFolder);
+    publishFixedParts();
 }
 
-void CrashReporter::setUser(const QString &id) { m_userId = id; }
+void CrashReporter::setUser(const QString &id)
+{
+    m_userId = id;
+    publishFixedParts();
+}
+
+void CrashReporter::publishFixedParts() const
+{
+    if (m_pending)
+        setFatalCrashFixedParts(jsonBytes(fixedParts()));
+}
+
+void CrashReporter::sendPendingReports()
+{
+    if (!m_pending)
+        return;
+    const QStringList files =
+        m_pending->collect([this](const FatalCrash &crash) { return envelopeBody(fatalCrashEvent(crash), "event"); });
+    for (const QString &file : files) {
+        if (m_keptBySelf.contains(file))
+            continue;
+        QFile kept(file);
+        if (kept.open(QIODevice::ReadOnly))
+            send(kept.read(PendingCrashReports::kMaxFileBytes), file);
+    }
+}
 
 void CrashReporter::addBreadcrumb(const LogRecord &record)
 {
@@ -85,19 +119,27 @@ void CrashReporter::addBreadcrumb(const LogRecord &record)
         m_breadcrumbs.pop_front();
 }
 
-nlohmann::ordered_json CrashReporter::baseEvent(const char *level) const
+nlohmann::ordered_json CrashReporter::fixedParts() const
 {
-    nlohmann::ordered_json event = {
-        {"event_id", newId(32)},
-        {"timestamp", timestampOf(m_timer.now())},
+    nlohmann::ordered_json parts = {
         {"platform", "native"},
-        {"level", level},
         {"logger", "quorvel"},
         {"environment", utf8(m_options.environment)},
         {"release", utf8(m_options.release)},
     };
     if (!m_userId.isEmpty())
-        event["user"] = {{"id", utf8(m_userId)}};
+        parts["user"] = {{"id", utf8(m_userId)}};
+    return parts;
+}
+
+nlohmann::ordered_json CrashReporter::baseEvent(const char *level) const
+{
+    nlohmann::ordered_json event = {
+        {"event_id", newId(32)},
+        {"timestamp", timestampOf(m_timer.now())},
+        {"level", level},
+    };
+    event.update(fixedParts());
     nlohmann::ordered_json crumbs = nlohmann::ordered_json::array();
     {
         QMutexLocker lock(&m_breadcrumbMutex);
@@ -108,8 +150,46 @@ nlohmann::ordered_json CrashReporter::baseEvent(const char *level) const
     return event;
 }
 
+bool CrashReporter::withinReportLimit(const QString &text)
+{
+    QMutexLocker lock(&m_limitMutex);
+    return m_limiter.allow(text, m_timer.now());
+}
+
+nlohmann::ordered_json CrashReporter::fatalCrashEvent(const FatalCrash &crash) const
+{
+    nlohmann::ordered_json event = {
+        {"event_id", newId(32)},
+        {"timestamp", timestampOf(crash.time.isValid() ? crash.time : m_timer.now())},
+        {"level", "fatal"},
+    };
+    // The parts as they were when the program crashed; this run's where the
+    // file has none.
+    event.update(crash.fixedParts.empty() ? fixedParts() : crash.fixedParts);
+    nlohmann::ordered_json frames = nlohmann::ordered_json::array();
+    for (auto frame = crash.frames.crbegin(); frame != crash.frames.crend(); ++frame)
+        frames.push_back({{"function", utf8(frame->function)}, {"instruction_addr", utf8(frame->address)}});
+    const std::string name = utf8(crash.signalName);
+    nlohmann::ordered_json exception = {
+        {"type", crash.error.isEmpty() ? name : std::string("UnhandledException")},
+        {"value", crash.error.isEmpty() ? "Fatal signal " + name + " (" + std::to_string(crash.signal) + ")"
+                                        : utf8(crash.error)},
+        {"mechanism",
+         {{"type", "signalhandler"}, {"handled", false}, {"meta", {{"signal", {{"number", crash.signal}, {"name", name}}}}}}},
+        {"stacktrace", {{"frames", frames}}},
+    };
+    event["exception"] = {{"values", nlohmann::ordered_json::array({exception})}};
+    nlohmann::ordered_json crumbs = nlohmann::ordered_json::array();
+    for (const QString &line : crash.logLines)
+        crumbs.push_back({{"category", "log"}, {"message", utf8(line)}});
+    event["breadcrumbs"] = {{"values", crumbs}};
+    return event;
+}
+
 void CrashReporter::captureException(const QString &error, const QString &stackTrace, bool handled)
 {
+    if (!handled && !withinReportLimit(error))
+        return;
     nlohmann::ordered_json event = baseEvent(handled ? "error" : "fatal");
     nlohmann::ordered_json exception = {
         {"type", handled ? "Error" : "UnhandledException"},
@@ -119,7 +199,16 @@ void CrashReporter::captureException(const QString &error, const QString &stackT
     if (!stackTrace.isEmpty())
         exception["stacktrace"] = {{"frames", stackFrames(stackTrace)}};
     event["exception"] = {{"values", nlohmann::ordered_json::array({exception})}};
-    queue(std::move(event));
+    if (handled || !m_pending) {
+        queue(std::move(event));
+        return;
+    }
+    // Kept on disk first: the process may end before the service has it.
+    QByteArray body = envelopeBody(event, "event");
+    const QString kept = m_pending->store(body, m_timer.now());
+    if (!kept.isEmpty())
+        m_keptBySelf.append(kept);
+    send(std::move(body), kept);
 }
 
 void CrashReporter::captureLogRecord(const LogRecord &record)
@@ -175,12 +264,19 @@ void CrashReporter::finishTransaction(const QString &status)
     queue(std::move(event), "transaction");
 }
 
-void CrashReporter::queue(nlohmann::ordered_json event, const char *type)
+void CrashReporter::queue(nlohmann::ordered_json event, const char *type) { send(envelopeBody(event, type)); }
+
+QByteArray CrashReporter::envelopeBody(const nlohmann::ordered_json &event, const char *type) const
 {
     const QByteArray payload = jsonBytes(event);
     const nlohmann::ordered_json header = {{"event_id", event["event_id"]},
                                            {"sent_at", timestampOf(m_timer.now())}};
     const nlohmann::ordered_json itemHeader = {{"type", type}, {"length", payload.size()}};
+    return jsonBytes(header) + '\n' + jsonBytes(itemHeader) + '\n' + payload + '\n';
+}
+
+void CrashReporter::send(QByteArray body, const QString &keptFile)
+{
     TelemetryRequest request;
     request.url = m_options.dsn.envelopeUrl;
     request.headers = {
@@ -189,7 +285,15 @@ void CrashReporter::queue(nlohmann::ordered_json event, const char *type)
                               .arg(m_options.clientName, m_options.dsn.publicKey)
                               .toUtf8()},
     };
-    request.body = jsonBytes(header) + '\n' + jsonBytes(itemHeader) + '\n' + payload + '\n';
+    request.body = std::move(body);
+    if (!keptFile.isEmpty()) {
+        request.answered = [this, keptFile, guard = QPointer<CrashReporter>(this)](int status) {
+            if (!guard || status < 200 || status > 299)
+                return;
+            m_pending->remove(keptFile);
+            m_keptBySelf.removeOne(keptFile);
+        };
+    }
     m_http.send(std::move(request));
 }
 
@@ -206,8 +310,8 @@ bool SevereReportLimiter::allow(const QString &message, const QDateTime &now)
     return true;
 }
 
-CrashReportBridge::CrashReportBridge(CrashReporter &reporter, TelemetryTimer &timer, QObject *parent)
-    : QObject(parent), m_reporter(reporter), m_timer(timer)
+CrashReportBridge::CrashReportBridge(CrashReporter &reporter, QObject *parent)
+    : QObject(parent), m_reporter(reporter)
 {
     m_sink = addLogSink([this](const LogRecord &record) { onRecord(record); });
 }
@@ -221,12 +325,7 @@ void CrashReportBridge::onRecord(const LogRecord &record)
     if (reporting || record.level < LogLevel::Info)
         return;
     if (record.level >= LogLevel::Severe) {
-        bool allowed = false;
-        {
-            QMutexLocker lock(&m_mutex);
-            allowed = m_limiter.allow(record.message, m_timer.now());
-        }
-        if (allowed) {
+        if (m_reporter.withinReportLimit(record.message)) {
             if (QThread::currentThread() == m_reporter.thread()) {
                 reporting = true;
                 m_reporter.captureLogRecord(record);

@@ -118,6 +118,8 @@ void RetryingHttpClient::finish(QueuedRequest entry, QNetworkReply *reply)
             appLogger().warning(QStringLiteral("Telemetry submission failed: ") + QString::number(code));
         m_backoff = m_policy.initialBackoff;
         schedule(m_policy.flushDelay);
+        if (entry.request.answered)
+            entry.request.answered(code);
         return;
     }
     // No answer: back to the front, retried after the back-off.

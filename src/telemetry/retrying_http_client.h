@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -32,6 +33,9 @@ struct TelemetryRequest {
     QByteArray method = "POST";
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
+    // Called with the HTTP status when an answer ends the request; not
+    // called for a request that is dropped unanswered.
+    std::function<void(int status)> answered;
 };
 
 struct RetryPolicy {

@@ -1,10 +1,13 @@
 // The main window's command line: what is refused before a display opens,
 // and what passes (links, Qt's options, real profile names).
 #include "app/command_line.h"
+#include "media/rtc/encoder_profiles.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace quorvel;
 
@@ -29,9 +32,14 @@ protected:
               "parameters":{"minBitrateKbps":100,"maxBitrateKbps":9000}}]}]})");
         write("broken.json", "{\"profiles\": [");
         write("none.json", R"({"profiles":[]})");
+        // Valid profiles after more padding than a profiles file may hold.
+        write("huge.json", QByteArray(kMaxEncoderProfilesBytes, ' ') + R"({"profiles":[
+            {"name":"fast","presets":[{"codec":"h264","platform":"desktop","description":"",
+              "parameters":{"minBitrateKbps":100,"maxBitrateKbps":2000}}]}]})");
+        ASSERT_EQ(mkfifo(path("fifo").toLocal8Bit().constData(), 0600), 0);
     }
     QString path(const char *name) const { return folder.filePath(QString::fromLatin1(name)); }
-    void write(const char *name, const char *text)
+    void write(const char *name, const QByteArray &text)
     {
         QFile file(path(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -60,6 +68,10 @@ TEST_F(CommandLine, RefusesWhatItCannotUseAndPassesTheRest)
         {"malformed profiles file", {"--profiles", path("broken.json")}, "cannot use the profiles file"},
         {"profiles file without profiles", {"--profiles", path("none.json")}, "holds no profile"},
         {"empty profiles file name", {"--profiles", ""}, "--profiles needs a file name"},
+        {"profiles file above the size limit", {"--profiles", path("huge.json")}, "larger than 64 KiB"},
+        {"a device as profiles file", {"--profiles", "/dev/zero"}, "not a regular file"},
+        {"a pipe as profiles file", {"--profiles", path("fifo")}, "not a regular file"},
+        {"a folder as profiles file", {"--profiles", folder.path()}, "not a regular file"},
     };
     for (const Case &c : cases) {
         const CommandLineCheck check = checkCommandLine(c.arguments);

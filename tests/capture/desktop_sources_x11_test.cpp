@@ -9,6 +9,8 @@
 
 #include <unistd.h>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 // Last: Xlib defines macros (None, Bool, Status) that clash with the above.
@@ -90,6 +92,27 @@ TEST_F(DesktopSourcesX11, FollowsAWindowThroughItsLife)
     ASSERT_TRUE(test::waitFor([&] { return !listed(id); }));
     EXPECT_EQ(removed.count(), 1);
     EXPECT_TRUE(model->thumbnails()->image(id).isNull());
+}
+
+TEST_F(DesktopSourcesX11, AWindowSmallerThanTheThumbnailKeepsItsPicture)
+{
+    // Already within the thumbnail box, so the picture is not scaled: it must
+    // still own its pixels once the X server's image has been freed.
+    test::TestWindow clock("Clock", 0x00ff00, true, 120, 80);
+    ASSERT_TRUE(test::waitFor([&] { return listed(clock.id()); }));
+    const QImage thumbnail = model->source(clock.id()).thumbnail;
+    ASSERT_EQ(thumbnail.size(), QSize(120, 80));
+
+    // Memory of the freed image's size, handed out again and written over.
+    std::vector<std::vector<unsigned char>> reused;
+    for (int i = 0; i < 32; ++i)
+        reused.emplace_back(std::size_t(120 * 80 * 4), 0x5a);
+
+    for (const QImage &image : {thumbnail, model->thumbnails()->image(clock.id())}) {
+        ASSERT_EQ(image.size(), QSize(120, 80));
+        for (const QPoint at : {QPoint(0, 0), QPoint(60, 40), QPoint(119, 79)})
+            EXPECT_EQ(image.pixel(at) & 0xffffff, 0x00ff00u) << at.x() << "," << at.y();
+    }
 }
 
 TEST_F(DesktopSourcesX11, UnmappedAndUnnamedWindowsAreNotOffered)

@@ -13,11 +13,12 @@ namespace quorvel::test {
 class TestWindow
 {
 public:
-    explicit TestWindow(const char *title, unsigned long colour = 0xff0000, bool map = true)
+    explicit TestWindow(const char *title, unsigned long colour = 0xff0000, bool map = true,
+                        unsigned width = 320, unsigned height = 240)
     {
         display = XOpenDisplay(nullptr);
         const int screen = DefaultScreen(display);
-        window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, 320, 240, 0,
+        window = XCreateSimpleWindow(display, RootWindow(display, screen), 10, 10, width, height, 0,
                                      0, colour);
         XStoreName(display, window, title);
         if (map)

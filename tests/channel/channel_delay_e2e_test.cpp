@@ -1,93 +1,67 @@
 // A direct connect over a slow link: the reference receiver in its own network
-// namespace, 60 ms of delay on each end of the veth pair (netem), and the
-// sender's direct socket with its real time-outs. Needs root and a kernel
-// with netem; otherwise skipped with the reason.
+// namespace behind a relay that holds every chunk 60 ms in each direction
+// (user space: these kernels have no netem), and the sender's direct socket
+// with its real time-outs. The TLS handshake and the upgrade then take two
+// delayed round trips, longer than the 200 ms TCP connect limit alone. A
+// second link adds jitter and segments held back as if lost. Needs root;
+// otherwise skipped with the reason.
 #include "connection/channel/channel_client.h"
 
+#include "delaying_relay.h"
 #include "log_capture.h"
 #include "netns_fixture.h"
 #include "receiver/control_server.h"
 #include "test_support.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QStandardPaths>
+#include <QElapsedTimer>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
 using namespace quorvel;
 using quorvel::receiver::ControlServer;
 using quorvel::receiver::ControlServerConfig;
-using quorvel::test::NetnsPair;
 using quorvel::test::waitFor;
 
 namespace {
 
 const QHostAddress receiverAddress(QStringLiteral("10.77.0.2"));
 
-struct Run {
-    bool ok = false;
-    QString output;
+struct Link {
+    const char *what;
+    test::LinkShape shape;
 };
-
-Run run(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    const bool finished = process.waitForFinished(20000);
-    Run result;
-    result.output = QString::fromLocal8Bit(process.readAll()).trimmed();
-    if (process.error() == QProcess::FailedToStart)
-        result.output += process.errorString();
-    result.ok = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return result;
-}
-
-// Adds `delay` to everything leaving either end of the veth pair. Gives the
-// reason to skip when the kernel has no netem, and fails on any other error.
-QString addDelay(const NetnsPair &net, const QString &delay, QString *error)
-{
-    const QString tc = QStandardPaths::findExecutable(QStringLiteral("tc"), {"/usr/sbin", "/sbin", "/usr/bin"});
-    if (tc.isEmpty())
-        return QStringLiteral("tc is missing (iproute2): run scripts/setup");
-    const QString modprobe = QStandardPaths::findExecutable(QStringLiteral("modprobe"), {"/usr/sbin", "/sbin"});
-    if (!modprobe.isEmpty())
-        run(modprobe, {QStringLiteral("sch_netem")}); // built in, or absent: tc says which
-    for (NetnsPair::Side side : {NetnsPair::tx, NetnsPair::rx}) {
-        const Run added = run(tc, {QStringLiteral("-n"), net.namespaceName(side), QStringLiteral("qdisc"),
-                                   QStringLiteral("add"), QStringLiteral("dev"), net.vethName(side),
-                                   QStringLiteral("root"), QStringLiteral("netem"), QStringLiteral("delay"), delay});
-        if (added.ok)
-            continue;
-        if (added.output.contains(QStringLiteral("qdisc kind is unknown")))
-            return QStringLiteral("this kernel has no netem qdisc (sch_netem): ") + added.output;
-        *error = QStringLiteral("tc: ") + added.output;
-        return {};
-    }
-    return {};
-}
 
 } // namespace
 
-class ChannelDelay : public test::NetnsTest
+class ChannelDelay : public test::NetnsTest, public ::testing::WithParamInterface<Link>
 {
 };
 
-TEST_F(ChannelDelay, SixtyMillisecondsEachWayConnectsDirectly)
-{
-    QString error;
-    const QString skip = addDelay(net(), QStringLiteral("60ms"), &error);
-    if (!skip.isEmpty())
-        GTEST_SKIP() << skip.toStdString();
-    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+INSTANTIATE_TEST_SUITE_P(
+    Links, ChannelDelay,
+    ::testing::Values(Link{"SixtyMillisecondsEachWay", {std::chrono::milliseconds(60)}},
+                      Link{"JitteryAndLossy",
+                           {std::chrono::milliseconds(60), std::chrono::milliseconds(40), 0.1,
+                            std::chrono::milliseconds(200)}}),
+    [](const ::testing::TestParamInfo<Link> &info) { return std::string(info.param.what); });
 
+TEST_P(ChannelDelay, ConnectsDirectly)
+{
+    // In rx: the receiver on its loopback, the relay on the veth address the
+    // display code names.
     ControlServerConfig config;
-    config.address = receiverAddress;
+    config.port = 0;
     ControlServer server(config);
     bool started = false;
-    ASSERT_TRUE(net().inReceiverNamespace([&] { started = server.start(); }));
+    std::optional<test::DelayingRelay> relay;
+    ASSERT_TRUE(net().inReceiverNamespace([&] {
+        started = server.start();
+        relay.emplace(receiverAddress, 5100, config.address, server.port(), GetParam().shape);
+    }));
     ASSERT_TRUE(started) << server.errorString().toStdString();
+    ASSERT_TRUE(relay->ok()) << relay->errorString().toStdString();
 
     test::LogCapture logs{LogLevel::Fine};
     ChannelClient client(QStringLiteral("pc-delay"), QUrl(QStringLiteral("wss://10.77.0.2:5100")),
@@ -96,9 +70,14 @@ TEST_F(ChannelDelay, SixtyMillisecondsEachWayConnectsDirectly)
                          });
     std::optional<ChannelState> last;
     client.states().listen([&](const ChannelState &state) { last = state; });
+    QElapsedTimer elapsed;
+    elapsed.start();
     client.connect(ControlServer::displayCodeFor(receiverAddress), std::nullopt);
-    // The TCP connect takes 120 ms, TLS and the upgrade about as much again.
     ASSERT_TRUE(waitFor([&] { return last == ChannelState::connected || last == ChannelState::closed; }, 20000));
     EXPECT_EQ(last, ChannelState::connected) << logs.lines().join('\n').toStdString();
+    // Through the relay: TLS and the upgrade took at least two delayed
+    // round trips.
+    EXPECT_GE(relay->connectionsRelayed(), 1);
+    EXPECT_GE(elapsed.elapsed(), 4 * 60);
     client.close();
 }

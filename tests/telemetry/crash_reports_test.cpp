@@ -83,7 +83,7 @@ protected:
     QNetworkAccessManager network;
     RetryingHttpClient http{network, timer};
     CrashReporter reporter{http, timer, options()};
-    CrashReportBridge bridge{reporter, timer};
+    CrashReportBridge bridge{reporter};
 };
 
 TEST_F(CrashReports, ASevereRecordIsOneReportAndInfoRecordsAreBreadcrumbs)
@@ -140,16 +140,36 @@ TEST_F(CrashReports, SevereRecordsAreRateLimited)
     EXPECT_EQ(http.queued(), SevereReportLimiter::kPerHour + 1);
 }
 
+// The uncaught-error path into the reporter, as the start-up wires it.
+struct ReporterSink : CrashReportSink {
+    CrashReporter &reporter;
+    explicit ReporterSink(CrashReporter &r) : reporter(r) {}
+    void captureCrashReport(const QString &error, const QString &stackTrace) override
+    {
+        reporter.captureException(error, stackTrace, false);
+    }
+};
+
+TEST_F(CrashReports, UnhandledErrorsShareTheLimitOfSevereRecords)
+{
+    // A receiver whose every message fails its handler, ten a second.
+    ReporterSink sink(reporter);
+    setCrashReportSink(&sink);
+    for (int i = 0; i < 50; ++i)
+        runGuarded([] { throw std::runtime_error("display-status without its status flags"); });
+    EXPECT_EQ(http.queued(), 1); // one a text an hour
+    for (int i = 0; i < 50; ++i)
+        runGuarded([i] { throw std::runtime_error("malformed message " + std::to_string(i)); });
+    appLogger().severe(QStringLiteral("one more"));
+    EXPECT_EQ(http.queued(), SevereReportLimiter::kPerHour); // ten an hour in all
+    timer.skip(1h);
+    runGuarded([] { throw std::runtime_error("display-status without its status flags"); });
+    EXPECT_EQ(http.queued(), SevereReportLimiter::kPerHour + 1);
+}
+
 TEST_F(CrashReports, AnUncaughtErrorIsReportedBeforeItsLogLine)
 {
-    struct Sink : CrashReportSink {
-        CrashReporter &reporter;
-        explicit Sink(CrashReporter &r) : reporter(r) {}
-        void captureCrashReport(const QString &error, const QString &stackTrace) override
-        {
-            reporter.captureException(error, stackTrace, false);
-        }
-    } sink(reporter);
+    ReporterSink sink(reporter);
     setCrashReportSink(&sink);
     int queuedAtLogLine = -1;
     const int watcher = addLogSink([&](const LogRecord &record) {

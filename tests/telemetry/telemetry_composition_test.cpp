@@ -28,6 +28,18 @@ using namespace quorvel::test;
 
 namespace {
 
+// Crash reports kept on disk go to a data folder of this run, not the user's.
+class PrivateDataFolder : public ::testing::Environment
+{
+public:
+    void SetUp() override { qputenv("XDG_DATA_HOME", m_folder.path().toLocal8Bit()); }
+
+private:
+    QTemporaryDir m_folder;
+};
+[[maybe_unused]] ::testing::Environment *const privateDataFolder =
+    ::testing::AddGlobalTestEnvironment(new PrivateDataFolder);
+
 const TelemetryDeviceInfo kDevice{QStringLiteral("Linux"), QStringLiteral("en_US"), QStringLiteral("Debian"),
                                   QStringLiteral("Linux 6.1")};
 

@@ -64,8 +64,13 @@ QImage toQImage(XImage *image, QSize maxSize)
                                                       Qt::KeepAspectRatio);
     if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst
         && image->red_mask == 0xff0000 && image->green_mask == 0xff00 && image->blue_mask == 0xff) {
+        // The view reads the XImage's memory, which goes with the XImage:
+        // what leaves here must own its pixels. scaled() to the same size
+        // returns the view itself, so an image that already fits is copied.
         const QImage view(reinterpret_cast<const uchar *>(image->data), width, height,
                           image->bytes_per_line, QImage::Format_RGB32);
+        if (target == view.size())
+            return view.copy();
         return view.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     // Any other visual: sample the pixels the thumbnail needs through the masks.

@@ -5,6 +5,7 @@
 #include "base/preferences.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <nlohmann/json.hpp>
 
@@ -114,13 +115,22 @@ std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json
 
 std::optional<QList<EncoderProfile>> readEncoderProfiles(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    const auto refuse = [error](const QString &why) {
         if (error)
-            *error = file.errorString();
+            *error = why;
         return std::nullopt;
-    }
-    return parseEncoderProfiles(file.readAll(), error);
+    };
+    // A device or a pipe could be read for ever (or block the start-up).
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return refuse(QStringLiteral("not a regular file"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return refuse(file.errorString());
+    const QByteArray json = file.read(kMaxEncoderProfilesBytes + 1);
+    if (json.size() > kMaxEncoderProfilesBytes)
+        return refuse(QStringLiteral("the file is larger than %1 KiB").arg(kMaxEncoderProfilesBytes / 1024));
+    return parseEncoderProfiles(json, error);
 }
 
 QList<EncoderProfile> builtInEncoderProfiles()

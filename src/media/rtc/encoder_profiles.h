@@ -51,8 +51,12 @@ ProfileArguments parseProfileArguments(const QStringList &arguments);
 // *error.
 std::optional<QList<EncoderProfile>> parseEncoderProfiles(const QByteArray &json, QString *error);
 
+// The largest profiles file read; a profile list is far smaller.
+inline constexpr qsizetype kMaxEncoderProfilesBytes = 64 * 1024;
+
 // Reads and parses a profiles file (or asset); none on failure, with why in
-// *error.
+// *error. A file that is not a regular file, or is larger than
+// kMaxEncoderProfilesBytes, is refused unread.
 std::optional<QList<EncoderProfile>> readEncoderProfiles(const QString &path, QString *error);
 
 // The profiles shipped with the program, used when the bundled asset cannot
