@@ -235,21 +235,4 @@ void EventTracker::setMode(const QString &mode)
         setEventMode(std::nullopt);
 }
 
-void trackEvent(EventTracker &tracker, const QString &name, EventCategory category,
-                const EventProperties &properties, const QVariant &target)
-{
-    tracker.trackWithAnalytics(name, category, properties, target);
-}
-
-void trackEvent(const QString &name, EventCategory category, const EventProperties &properties,
-                const QVariant &target)
-{
-    trackEvent(EventTracker::instance(), name, category, properties, target);
-}
-
-void trackDiagnosticEvent(const QString &name, const EventProperties &properties)
-{
-    EventTracker::instance().trackDiagnosticEvent(name, properties);
-}
-
 } // namespace quorvel

@@ -1,6 +1,7 @@
 #pragma once
-// Usage events. trackEvent sends an event to the telemetry service and to the
-// analytics service; trackDiagnosticEvent to the telemetry service only. Both
+// Usage events. EventTracker::trackWithAnalytics sends an event to the
+// telemetry service and to the analytics service; trackEvent and
+// trackDiagnosticEvent to the telemetry service only. All
 // add the common properties (instance, session, participator, display code,
 // connectivity).
 //
@@ -153,12 +154,5 @@ private:
     EventProperties m_common;
     std::optional<EventMode> m_mode;
 };
-
-// trackEvent on the tracker, then the analytics service's track.
-void trackEvent(EventTracker &tracker, const QString &name, EventCategory category,
-                const EventProperties &properties = {}, const QVariant &target = {});
-void trackEvent(const QString &name, EventCategory category, const EventProperties &properties = {},
-                const QVariant &target = {});
-void trackDiagnosticEvent(const QString &name, const EventProperties &properties = {});
 
 } // namespace quorvel

@@ -238,12 +238,12 @@ void ChannelLife::onOpenFailed(ChannelConnectorError error)
 
 void ChannelLife::setConnectError(ChannelConnectError error)
 {
-    trackEvent(m_tracker, QStringLiteral("connect_fail"), EventCategory::session, {},
+    m_tracker.trackWithAnalytics(QStringLiteral("connect_fail"), EventCategory::session, {},
                channelConnectErrorName(error));
     if (error == ChannelConnectError::invalidOtp)
-        trackEvent(m_tracker, QStringLiteral("invalid_password"), EventCategory::menu);
+        m_tracker.trackWithAnalytics(QStringLiteral("invalid_password"), EventCategory::menu);
     if (error == ChannelConnectError::instanceNotFound || error == ChannelConnectError::invalidDisplayCode)
-        trackEvent(m_tracker, QStringLiteral("invalid_display_code"), EventCategory::menu);
+        m_tracker.trackWithAnalytics(QStringLiteral("invalid_display_code"), EventCategory::menu);
     m_connectError = error;
     Q_EMIT changed();
     Q_EMIT connectFailed(channelConnectErrorName(error));
@@ -259,7 +259,7 @@ void ChannelLife::onOpened(ChannelClient *client, const QString &displayCode, bo
 {
     m_tracker.setCommonProperty(QStringLiteral("connectivity"),
                                 isDirect ? QStringLiteral("intranet") : QStringLiteral("internet"));
-    trackEvent(m_tracker, QStringLiteral("connect_successfully"), EventCategory::session, {},
+    m_tracker.trackWithAnalytics(QStringLiteral("connect_successfully"), EventCategory::session, {},
                isDirect ? QStringLiteral("direct") : QStringLiteral("tunnel"));
     if (m_channel && m_channel != client) {
         appLogger().warning(QStringLiteral("A new channel replaces the open one"));

@@ -307,9 +307,9 @@ void PresentFlow::reportCastFailure()
         const QVariantMap report = m_env.rtcSender->iceCandidateReport();
         for (auto it = report.cbegin(); it != report.cend(); ++it)
             properties.set(it.key(), it.value());
-        trackEvent(m_tracker, QStringLiteral("cast_error"), EventCategory::session, properties);
+        m_tracker.trackWithAnalytics(QStringLiteral("cast_error"), EventCategory::session, properties);
     } else {
-        trackEvent(m_tracker, QStringLiteral("cast_fail"), EventCategory::session);
+        m_tracker.trackWithAnalytics(QStringLiteral("cast_fail"), EventCategory::session);
     }
     m_cast.reported = true;
 }
