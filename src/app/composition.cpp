@@ -42,6 +42,7 @@
 #include "telemetry/retrying_http_client.h"
 #include "telemetry/telemetry_timer.h"
 #include "ui/pages/demo/sharing_state_model.h"
+#include "ui/components/text_hyphenator.h"
 #include "ui/pages/debug/debug_switch_page_state.h"
 #include "ui/pages/home/exit_procedure.h"
 #include "ui/pages/settings/setting_page_notifier.h"
@@ -177,6 +178,8 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     debug.resetRtcLog = [] { RtcLogWriter::instance().reset(); };
     debug.shareLogFile = [] { return shareLogFile(); };
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
+    StartupServices *loads = &services;
+    m_hyphenation = std::make_unique<HyphenationLoad>([loads] { return loads->loadHyphenationPatterns(); });
 }
 
 Composition::~Composition()
@@ -207,6 +210,7 @@ void Composition::provideTo(QQmlEngine *engine)
     provideQmlSingleton(engine, "SettingPageNotifier", m_settingPages.get());
     provideQmlSingleton(engine, "SettingsActions", m_settingsActions.get());
     provideQmlSingleton(engine, "DebugSwitchPageState", m_debugSwitches.get());
+    provideQmlSingleton(engine, "Hyphenation", m_hyphenation.get());
 
     const QString providerId = QString::fromLatin1(DesktopSourceImageProvider::kProviderId);
     if (!engine->imageProvider(providerId))

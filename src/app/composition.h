@@ -30,6 +30,7 @@ class DeviceDiscovery;
 class DisplayModeSwitcher;
 class DisplayCodeStore;
 class ExitProcedure;
+class HyphenationLoad;
 class EulaPreference;
 class EventTracker;
 class MediaFacade;
@@ -96,6 +97,7 @@ public:
     SettingPageNotifier &settingPages() const { return *m_settingPages; }
     SettingsActions &settingsActions() const { return *m_settingsActions; }
     DebugSwitchPageState &debugSwitches() const { return *m_debugSwitches; }
+    HyphenationLoad &hyphenation() const { return *m_hyphenation; }
 
 private:
     Parts m_parts;
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<SettingPageNotifier> m_settingPages;
     std::unique_ptr<SettingsActions> m_settingsActions;
     std::unique_ptr<DebugSwitchPageState> m_debugSwitches;
+    std::unique_ptr<HyphenationLoad> m_hyphenation;
 };
 
 // The telemetry, analytics and crash-report services, made by the start-up
