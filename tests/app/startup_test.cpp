@@ -17,6 +17,7 @@
 #include "log_capture.h"
 #include "pc_state_fakes.h"
 #include "qt_printers.h"
+#include "screenshots.h"
 #include "test_support.h"
 
 #include <QDir>
@@ -375,6 +376,7 @@ void expectWaitForPatterns(AppStartup &startup, QPromise<void> &load, const QStr
     };
     ASSERT_TRUE(test::waitFor([&] { return shown("hyphenationWait"); }));
     EXPECT_FALSE(shown(content));
+    test::saveScreenshot(window, QStringLiteral("hyphenation_wait_") + content);
 
     load.finish();
     EXPECT_TRUE(test::waitFor([&] { return shown(content); }));
