@@ -8,6 +8,7 @@
 #include "base/event_tracking.h"
 #include "app/flavor.h"
 #include "app/scene_graph_backend.h"
+#include "base/log_buffer.h"
 #include "base/logging.h"
 #include "base/preferences.h"
 #include "app/startup.h"
@@ -58,6 +59,8 @@ int main(int argc, char *argv[])
                                  quorvel::EulaPreference::instance(),
                                  quorvel::AppInstanceId::instance(),
                                  quorvel::DisplayCodeStore::instance(), QString(), QString()});
+    // Lines of the single-instance check below are kept for the log buffer.
+    quorvel::initLogging();
     const QStringList arguments = QGuiApplication::arguments().mid(1);
     // A "quorvel:" link for an instance that already runs goes there.
     if (quorvel::parseWindowArguments(arguments).kind == quorvel::WindowArguments::Kind::MainWindow

@@ -1,6 +1,7 @@
 #include "base/display_code_store.h"
 
 #include "base/logging.h"
+#include "base/private_files.h"
 #include "base/qml_singletons.h"
 
 #include <QDateTime>
@@ -55,6 +56,9 @@ FileCheck openAndCheck(QSqlDatabase &db, const QString &file, QString *problem)
         *problem = db.lastError().text();
         return QFileInfo::exists(file) ? FileCheck::damaged : FileCheck::unusable;
     }
+    // SQLite gives its journal files the database file's mode.
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        makePrivateFile(file + QLatin1String(suffix));
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA quick_check"))) {
         *problem = query.lastError().text();
@@ -132,7 +136,7 @@ bool DisplayCodeStore::openDatabaseFile(const QString &documentsDir)
                           ? QSqlDatabase::database(m_connection, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
     db.close();
-    if (documents.isEmpty() || !QDir().mkpath(m_folder))
+    if (documents.isEmpty() || !makePrivateFolder(m_folder))
         return openInMemory(db, QStringLiteral("no folder for the database"), m_folder);
 
     const QString file = QDir(m_folder).filePath(kBox + QStringLiteral(".sqlite"));
@@ -162,8 +166,10 @@ bool DisplayCodeStore::replaceDamaged(const QString &problem)
     appLogger().warning(QStringLiteral("DisplayCodeStore: the database was damaged; it is moved aside and "
                                        "the saved-codes list starts empty"),
                         problem + QStringLiteral("; moved to ") + aside);
+    m_setAside = aside;
+    Q_EMIT savedCodesSetAside(aside);
     QString again;
-    if (QDir().mkpath(m_folder) && openAndCheck(db, file, &again) == FileCheck::sound) {
+    if (makePrivateFolder(m_folder) && openAndCheck(db, file, &again) == FileCheck::sound) {
         m_file = file;
         return true;
     }

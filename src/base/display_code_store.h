@@ -40,6 +40,8 @@ class DisplayCodeStore : public QObject
     QML_SINGLETON
     // The stored codes, newest first.
     Q_PROPERTY(quorvel::DisplayCodeListModel *codes READ codes CONSTANT)
+    // Where the damaged database was last moved aside in this run; "" when never.
+    Q_PROPERTY(QString setAsideFolder READ setAsideFolder NOTIFY savedCodesSetAside)
 
 public:
     explicit DisplayCodeStore(QObject *parent);
@@ -64,6 +66,7 @@ public:
     // The stored codes, oldest first; none when no box could be opened.
     std::optional<QStringList> loadAll();
     DisplayCodeListModel *codes() const { return m_codes; }
+    QString setAsideFolder() const { return m_setAside; }
 
     // Called inside every change's transaction, after the old list has been
     // cleared and before the new one is committed. For tests only.
@@ -72,6 +75,9 @@ public:
 Q_SIGNALS:
     // A change was committed, or the database was (re)opened.
     void savedCodesChanged();
+    // The database could not be read; it was moved to `folder` and the list
+    // starts empty.
+    void savedCodesSetAside(const QString &folder);
 
 private:
     bool openDatabaseFile(const QString &documentsDir);
@@ -88,6 +94,7 @@ private:
     QString m_connection;
     QString m_folder;
     QString m_file;
+    QString m_setAside;
     bool m_boxOpen = false;
     std::function<void()> m_insideChange;
     DisplayCodeListModel *m_codes = nullptr;

@@ -11,6 +11,28 @@ namespace {
 
 std::atomic<LogBuffer *> g_buffer{nullptr};
 
+// Lines logged before the buffer exists (the single-instance check runs before
+// the window's start-up) wait here and move into the buffer when it is made.
+QMutex g_earlyMutex;
+LogBuffer &earlyLines()
+{
+    static LogBuffer *const early = new LogBuffer(LogBuffer::kDefaultMaxLines); // lives until the process ends
+    return *early;
+}
+
+void addLine(const QString &line)
+{
+    if (LogBuffer *buffer = g_buffer.load()) {
+        buffer->add(line);
+        return;
+    }
+    QMutexLocker lock(&g_earlyMutex);
+    if (LogBuffer *buffer = g_buffer.load())
+        buffer->add(line);
+    else
+        earlyLines().add(line);
+}
+
 void routeQtMessage(QtMsgType type, const QMessageLogContext &, const QString &message)
 {
     switch (type) {
@@ -51,6 +73,12 @@ QStringList LogBuffer::lines() const
     return QStringList(m_lines.begin(), m_lines.end());
 }
 
+void LogBuffer::clear()
+{
+    QMutexLocker lock(&m_mutex);
+    m_lines.clear();
+}
+
 QString formatLogRecord(const LogRecord &record)
 {
     QString line = record.time.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
@@ -70,12 +98,8 @@ void initLogging()
     static const bool subscribed = [] {
         const bool mirror = qEnvironmentVariableIntValue("QUORVEL_LOG_STDERR") != 0;
         addLogSink([mirror](const LogRecord &record) {
-            LogBuffer *buffer = g_buffer.load();
-            if (!buffer && !mirror)
-                return;
             const QString line = formatLogRecord(record);
-            if (buffer)
-                buffer->add(line);
+            addLine(line);
             if (mirror)
                 std::fprintf(stderr, "%s\n", qPrintable(line));
         });
@@ -89,6 +113,10 @@ LogBuffer &createLogBuffer(int maxLines)
 {
     static LogBuffer *const buffer = [maxLines] {
         auto *created = new LogBuffer(maxLines); // lives until the process ends
+        QMutexLocker lock(&g_earlyMutex);
+        for (const QString &line : earlyLines().lines())
+            created->add(line);
+        earlyLines().clear();
         g_buffer.store(created);
         return created;
     }();
@@ -110,8 +138,10 @@ bool writeLogBuffer(const LogBuffer *buffer, const QString &filePath, QString *e
         return true;
     const QByteArray content = buffer->lines().join(QStringLiteral("\r\n")).toUtf8();
     QFile file(filePath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()
-        || !file.flush()) {
+    // The log names receivers and addresses: it is for the person who exports it.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(content) != content.size() || !file.flush()) {
         if (error)
             *error = file.errorString();
         return false;

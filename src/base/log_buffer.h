@@ -27,6 +27,7 @@ public:
     void add(const QString &line);
     // A copy: later additions do not change it.
     QStringList lines() const;
+    void clear();
 
 private:
     const int m_maxLines;
@@ -43,7 +44,8 @@ QString formatLogRecord(const LogRecord &record);
 // process's log buffer (once, however often it is called). Also routes Qt's own
 // messages (qWarning, qCritical, ...) into the logger.
 void initLogging();
-// Creates the process's log buffer (once) and returns it.
+// Creates the process's log buffer (once) and returns it. Lines logged after
+// initLogging and before the buffer existed are its first lines.
 LogBuffer &createLogBuffer(int maxLines = LogBuffer::kDefaultMaxLines);
 // The process's log buffer, or null before createLogBuffer.
 LogBuffer *logBuffer();

@@ -1,10 +1,13 @@
 #include "base/preferences.h"
 
 #include "base/logging.h"
+#include "base/private_files.h"
 
 #include <QDir>
 #include <QSettings>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
 #include <QStandardPaths>
 
 namespace quorvel {
@@ -14,6 +17,59 @@ QString &storeFileOverride()
 {
     static QString path;
     return path;
+}
+
+bool readableLine(const QByteArray &line)
+{
+    const QByteArray text = line.trimmed();
+    if (text.isEmpty() || text.startsWith(';') || text.startsWith('#'))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(text);
+    if (utf8.hasError())
+        return false;
+    for (const QChar c : decoded) {
+        if (c.category() == QChar::Other_Control && c != u'\t')
+            return false;
+    }
+    if (text.startsWith('['))
+        return text.endsWith(']') && text.size() > 2;
+    const qsizetype equals = text.indexOf('=');
+    return equals > 0 && !text.left(equals).trimmed().isEmpty();
+}
+
+// Lines the store cannot read (a damaged or hand-edited file) would come back
+// as bogus keys: they are dropped from the file, with one WARNING naming them.
+void dropUnreadableLines(const QString &iniPath)
+{
+    QFile file(iniPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    QByteArray kept;
+    QStringList dropped;
+    bool continued = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!continued && !readableLine(line)) {
+            dropped << QString::number(i + 1);
+            continue;
+        }
+        continued = line.endsWith('\\');
+        kept += lines[i];
+        if (i + 1 < lines.size())
+            kept += '\n';
+    }
+    if (dropped.isEmpty())
+        return;
+    QSaveFile out(iniPath);
+    const bool rewritten = out.open(QIODevice::WriteOnly) && out.write(kept) == kept.size() && out.commit();
+    appLogger().warning(QStringLiteral("Preferences: unreadable lines %1 from %2: %3")
+                            .arg(rewritten ? QStringLiteral("dropped") : QStringLiteral("could not be dropped"),
+                                 iniPath, dropped.join(QStringLiteral(", "))));
 }
 
 void warnWrongType(const QString &key, const QVariant &value, const char *expected)
@@ -46,8 +102,11 @@ Preferences &Preferences::instance()
 void Preferences::setStoreFile(const QString &iniPath) { storeFileOverride() = iniPath; }
 
 Preferences::Preferences(const QString &iniPath)
-    : m_settings(std::make_unique<QSettings>(iniPath, QSettings::IniFormat))
 {
+    makePrivateFolder(QFileInfo(iniPath).absolutePath());
+    makePrivateFile(iniPath);
+    dropUnreadableLines(iniPath);
+    m_settings = std::make_unique<QSettings>(iniPath, QSettings::IniFormat);
 }
 
 Preferences::~Preferences() = default;
@@ -103,6 +162,7 @@ void Preferences::write(const QString &key, const QVariant &value)
 {
     m_settings->setValue(key, value);
     m_settings->sync();
+    makePrivateFile(m_settings->fileName());
     if (m_settings->status() != QSettings::NoError)
         appLogger().warning(QStringLiteral("Preference %1 could not be stored").arg(key));
 }

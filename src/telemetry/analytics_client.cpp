@@ -14,8 +14,6 @@
 namespace quorvel {
 namespace {
 
-constexpr int kTimeoutMs = 10000;
-
 nlohmann::ordered_json jsonValue(const QVariant &value)
 {
     switch (value.typeId()) {
@@ -34,10 +32,10 @@ nlohmann::ordered_json jsonValue(const QVariant &value)
     }
 }
 
-QNetworkRequest requestTo(const QUrl &url)
+QNetworkRequest requestTo(const QUrl &url, int timeoutMs)
 {
     QNetworkRequest request(url);
-    request.setTransferTimeout(kTimeoutMs);
+    request.setTransferTimeout(timeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     return request;
 }
@@ -46,7 +44,8 @@ QNetworkRequest requestTo(const QUrl &url)
 
 HttpAnalyticsClient::HttpAnalyticsClient(QNetworkAccessManager &network, TelemetryTimer &timer,
                                          Endpoints endpoints)
-    : m_network(network), m_timer(timer), m_endpoints(std::move(endpoints))
+    : m_network(network), m_timer(timer), m_endpoints(std::move(endpoints)),
+      m_guard(std::make_unique<QObject>())
 {
 }
 
@@ -106,27 +105,84 @@ nlohmann::ordered_json HttpAnalyticsClient::requestBody(const QString &name,
 
 void HttpAnalyticsClient::send(const QString &name, const EventProperties &properties)
 {
-    fetchPublicIp([this, name, properties](const QString &ip) {
-        QUrl url = m_endpoints.httpApi;
-        url.setPath(QStringLiteral("/2/httpapi"));
-        QNetworkRequest request = requestTo(url);
-        request.setRawHeader("Content-Type", "application/json");
-        request.setRawHeader("Accept", "*/*");
-        QNetworkReply *reply = m_network.post(request, jsonBytes(requestBody(name, properties, ip)));
-        // The answer is not examined; its body is thrown away as it comes.
-        QObject::connect(reply, &QNetworkReply::readyRead, reply,
-                         [reply] { reply->skip(reply->bytesAvailable()); });
-        QObject::connect(reply, &QNetworkReply::finished, reply, [reply] {
-            reply->deleteLater();
-            if (!reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
-                appLogger().severe(QStringLiteral("Amplitude HTTP API Error: ") + reply->errorString());
-        });
+    // While the service is down one probe at a time finds out when it is back.
+    if ((m_serviceDown && m_inFlight > 0) || m_inFlight >= kMaxInFlight) {
+        ++m_notSent;
+        return;
+    }
+    ++m_inFlight;
+    if (m_lookupDown && m_timer.now() < m_lookupRetryAt) {
+        post(name, properties, QString());
+        return;
+    }
+    fetchPublicIp([this, name, properties](const QString &ip) { post(name, properties, ip); });
+}
+
+void HttpAnalyticsClient::post(const QString &name, const EventProperties &properties, const QString &ip)
+{
+    QUrl url = m_endpoints.httpApi;
+    url.setPath(QStringLiteral("/2/httpapi"));
+    QNetworkRequest request = requestTo(url, m_endpoints.timeoutMs);
+    request.setRawHeader("Content-Type", "application/json");
+    request.setRawHeader("Accept", "*/*");
+    QNetworkReply *reply = m_network.post(request, jsonBytes(requestBody(name, properties, ip)));
+    // The answer is not examined; its body is thrown away as it comes.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply] { reply->skip(reply->bytesAvailable()); });
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, m_guard.get(), [this, reply] {
+        postFinished(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid(),
+                     reply->errorString());
     });
+}
+
+HttpAnalyticsClient::~HttpAnalyticsClient() = default;
+
+void HttpAnalyticsClient::postFinished(bool answered, const QString &error)
+{
+    --m_inFlight;
+    // A lookup that got no answer is told only when the event itself went out:
+    // otherwise the event's own failure is the outage's line.
+    if (!answered) {
+        m_serviceDown = true;
+        reportOutage(QStringLiteral("Amplitude HTTP API Error: ") + error, LogLevel::Severe);
+    } else {
+        m_serviceDown = false;
+        if (m_lookupUntold)
+            reportOutage(QStringLiteral("Amplitude HTTP API failed to get public IP"), LogLevel::Warning);
+    }
+    m_lookupUntold = false;
+    if (m_inFlight > 0 || m_serviceDown || m_lookupDown)
+        return;
+    if (m_outageReported)
+        appLogger().info(QStringLiteral("Analytics: the service answers again; %1 events were not sent "
+                                        "while it did not").arg(m_notSent));
+    else if (m_notSent > 0)
+        appLogger().info(QStringLiteral("Analytics: %1 events were not sent: too many at once").arg(m_notSent));
+    m_outageReported = false;
+    m_notSent = 0;
+}
+
+void HttpAnalyticsClient::lookupFailed(bool answered)
+{
+    if (answered) {
+        appLogger().warning(QStringLiteral("Amplitude HTTP API failed to get public IP"));
+        return;
+    }
+    m_lookupDown = true;
+    m_lookupRetryAt = m_timer.now().addSecs(kLookupRetry.count());
+    m_lookupUntold = true;
+}
+
+void HttpAnalyticsClient::reportOutage(const QString &line, LogLevel level)
+{
+    if (!std::exchange(m_outageReported, true))
+        appLogger().log(level, line);
 }
 
 void HttpAnalyticsClient::fetchPublicIp(std::function<void(const QString &)> done)
 {
-    QNetworkReply *reply = m_network.get(requestTo(m_endpoints.publicIp));
+    QNetworkReply *reply = m_network.get(requestTo(m_endpoints.publicIp, m_endpoints.timeoutMs));
     // Only the first bytes are kept: a longer answer is no address.
     auto body = std::make_shared<QByteArray>();
     QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, body] {
@@ -135,14 +191,17 @@ void HttpAnalyticsClient::fetchPublicIp(std::function<void(const QString &)> don
             body->append(reply->read(room));
         reply->skip(reply->bytesAvailable());
     });
-    QObject::connect(reply, &QNetworkReply::finished, reply, [reply, body, done = std::move(done)] {
-        reply->deleteLater();
-        if (body->size() <= kMaxPublicIpLength + 1)
+    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    QObject::connect(reply, &QNetworkReply::finished, m_guard.get(), [this, reply, body, done = std::move(done)] {
+        // An aborted or failed reply is closed: nothing is left to read.
+        if (reply->isOpen() && body->size() <= kMaxPublicIpLength + 1)
             body->append(reply->read(kMaxPublicIpLength + 2 - body->size()));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const QString ip = QString::fromUtf8(*body).trimmed();
-        if (status != 200 || ip.size() > kMaxPublicIpLength) {
-            appLogger().warning(QStringLiteral("Amplitude HTTP API failed to get public IP"));
+        if (statusAttribute.isValid())
+            m_lookupDown = false;
+        if (statusAttribute.toInt() != 200 || ip.size() > kMaxPublicIpLength) {
+            lookupFailed(statusAttribute.isValid());
             done(QString());
             return;
         }

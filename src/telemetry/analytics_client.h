@@ -4,17 +4,31 @@
 // echo service. No queue and no retry: an event that cannot be sent is lost
 // after a log line. Until configure() is given usable addresses nothing is
 // sent.
+//
+// An unreachable service is one outage, not one failure per event: its first
+// transport failure gives the one failure line (the POST's; the lookup's when
+// only the echo service is out); while it lasts one event at a
+// time goes out as a probe, the others are dropped and counted, and the first
+// answer ends the outage with the count. A public-address lookup that gets no
+// answer is not tried again for a minute; events meanwhile carry "". At most
+// kMaxInFlight events are under way at once, so a burst costs bounded memory.
 
 #include "base/event_tracking.h"
+#include "base/logging.h"
 #include "telemetry/telemetry_timer.h"
 
 #include <QUrl>
 
 #include <nlohmann/json.hpp>
 
+#include <QDateTime>
+
+#include <chrono>
 #include <functional>
+#include <memory>
 
 class QNetworkAccessManager;
+class QObject;
 
 namespace quorvel {
 
@@ -24,13 +38,17 @@ public:
     // The longest echo answer taken as an address (an IPv6 address with a
     // zone fits); a longer one gives "".
     static constexpr int kMaxPublicIpLength = 64;
+    static constexpr int kMaxInFlight = 16;
+    static constexpr std::chrono::seconds kLookupRetry{60};
 
     struct Endpoints {
         QUrl httpApi;  // the service's base address; events go to "/2/httpapi"
         QUrl publicIp; // the echo service
+        int timeoutMs = 10000; // per request, without an answer
     };
 
     HttpAnalyticsClient(QNetworkAccessManager &network, TelemetryTimer &timer, Endpoints endpoints);
+    ~HttpAnalyticsClient() override;
 
     void configure(const QString &apiKey, const QString &appVersion,
                    const TelemetryDeviceInfo &device, const QString &deviceId,
@@ -43,11 +61,17 @@ public:
     // The request body of one event.
     nlohmann::ordered_json requestBody(const QString &name, const EventProperties &properties,
                                        const QString &ip) const;
+    // Events under way (looked up or posted, not yet answered or failed).
+    int inFlight() const { return m_inFlight; }
     // Asks the echo service; "" on any failure.
     void fetchPublicIp(std::function<void(const QString &)> done);
 
 private:
     void send(const QString &name, const EventProperties &properties);
+    void post(const QString &name, const EventProperties &properties, const QString &ip);
+    void postFinished(bool answered, const QString &error);
+    void lookupFailed(bool answered);
+    void reportOutage(const QString &line, LogLevel level);
 
     QNetworkAccessManager &m_network;
     TelemetryTimer &m_timer;
@@ -60,6 +84,16 @@ private:
     QString m_userId;
     EventProperties m_common;
     std::optional<EventMode> m_mode;
+
+    // Replies that finish after this client is gone reach nothing.
+    std::unique_ptr<QObject> m_guard;
+    int m_inFlight = 0;
+    bool m_serviceDown = false; // a POST got no answer; probing one at a time
+    bool m_lookupDown = false;  // a lookup got no answer
+    bool m_lookupUntold = false; // ... and no line said so yet
+    QDateTime m_lookupRetryAt;
+    bool m_outageReported = false;
+    int m_notSent = 0; // dropped since the last report
 };
 
 } // namespace quorvel

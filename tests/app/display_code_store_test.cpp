@@ -172,6 +172,7 @@ TEST(DisplayCodeStoreErrors, ADamagedDatabaseIsMovedAsideAndANewOneStarts)
 
         test::LogCapture logs;
         DisplayCodeStore store(nullptr);
+        QSignalSpy setAside(&store, &DisplayCodeStore::savedCodesSetAside);
         ASSERT_TRUE(store.openDatabase(documents.path()));
         ASSERT_TRUE(store.openBox());
         EXPECT_EQ(store.databaseFile(), file);
@@ -179,6 +180,11 @@ TEST(DisplayCodeStoreErrors, ADamagedDatabaseIsMovedAsideAndANewOneStarts)
         EXPECT_EQ(logs.count(LogLevel::Warning, kDamaged), 1) << logs.lines().join('\n').toStdString();
         EXPECT_EQ(logs.messages(LogLevel::Warning).size(), 1) << logs.lines().join('\n').toStdString();
         ASSERT_NO_FATAL_FAILURE(expectMovedAside(documents.path(), damaged));
+        // The person is told once, with the place (the window asks when it opens).
+        const QString aside = documents.filePath(corruptFolders(documents.path()).value(0));
+        ASSERT_EQ(setAside.size(), 1);
+        EXPECT_EQ(setAside[0][0].toString(), aside);
+        EXPECT_EQ(store.setAsideFolder(), aside);
 
         // The new database saves.
         ASSERT_TRUE(store.remember("42"));
@@ -205,6 +211,7 @@ TEST(DisplayCodeStoreErrors, DamageFoundByALaterReadOrWriteIsRecovered)
 
         test::LogCapture logs;
         QSignalSpy changed(&store, &DisplayCodeStore::savedCodesChanged);
+        QSignalSpy setAside(&store, &DisplayCodeStore::savedCodesSetAside);
         if (write) {
             ASSERT_TRUE(store.remember("77"));
             EXPECT_EQ(store.loadAll(), QStringList{"77"});
@@ -217,10 +224,13 @@ TEST(DisplayCodeStoreErrors, DamageFoundByALaterReadOrWriteIsRecovered)
         EXPECT_EQ(logs.count(LogLevel::Warning, kDamaged), 1) << logs.lines().join('\n').toStdString();
         EXPECT_EQ(logs.messages(LogLevel::Warning).size(), 1) << logs.lines().join('\n').toStdString();
         ASSERT_NO_FATAL_FAILURE(expectMovedAside(documents.path(), damaged));
+        ASSERT_EQ(setAside.size(), 1);
+        EXPECT_EQ(setAside[0][0].toString(), documents.filePath(corruptFolders(documents.path()).value(0)));
 
         DisplayCodeStore reopened(nullptr);
         ASSERT_TRUE(reopened.openDatabase(documents.path()));
         EXPECT_EQ(reopened.loadAll(), write ? QStringList{"77"} : QStringList{});
+        EXPECT_EQ(reopened.setAsideFolder(), "");
     }
 }
 

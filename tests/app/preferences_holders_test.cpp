@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,6 +43,7 @@ using EulaPreferenceTest = PrefsFixture;
 using AppInstanceIdTest = PrefsFixture;
 using TextScaleProviderTest = PrefsFixture;
 using DebugFlagsTest = PrefsFixture;
+using DamagedPreferencesTest = PrefsFixture;
 
 } // namespace
 
@@ -70,6 +72,42 @@ TEST_F(EulaPreferenceTest, AWrongTypeGivesTheDefaultAndAWarning)
     EXPECT_EQ(log.messages(LogLevel::Warning).size(), 1);
 }
 
+// Damage in the file (a torn write, stray bytes, a hand edit) is dropped with
+// one WARNING naming the lines; the readable keys survive and later writes
+// neither fail nor bring the garbage back as keys.
+TEST_F(DamagedPreferencesTest, UnreadableLinesAreDroppedWithOneWarning)
+{
+    test::LogCapture log;
+    auto prefs = store(QByteArray("app_textSize=2\n"
+                                  "\x01\x02\xff\xfe torn\n"
+                                  "no equals sign here\n"
+                                  "; a comment\n"
+                                  "=no key\n"
+                                  "[unclosed\n"
+                                  "app_language=Deutsch\n"));
+    const QStringList warnings = log.messages(LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].startsWith("Preferences: unreadable lines dropped from ")) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].endsWith(": 3, 4, 6, 7")) << warnings[0].toStdString();
+    EXPECT_EQ(prefs->doubleValue("app_textSize", 1), 2);
+    EXPECT_EQ(prefs->stringValue("app_language", {}), "Deutsch");
+
+    prefs->setBool("app_showEULA", false);
+    EXPECT_EQ(log.messages(LogLevel::Warning).size(), 1);
+    QFile file(lastPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_FALSE(written.contains("torn")) << written.constData();
+    EXPECT_FALSE(written.contains("no equals")) << written.constData();
+    EXPECT_TRUE(written.contains("app_showEULA=false")) << written.constData();
+
+    // A sound file is left alone and says nothing.
+    log.clear();
+    Preferences reopened(lastPath());
+    EXPECT_TRUE(log.messages(LogLevel::Warning).isEmpty());
+    EXPECT_EQ(reopened.stringValue("app_language", {}), "Deutsch");
+}
+
 TEST_F(AppInstanceIdTest, MadeOnceAsALowerCaseUuidV4AndKept)
 {
     static const QRegularExpression uuidV4(
@@ -86,13 +124,17 @@ TEST_F(AppInstanceIdTest, MadeOnceAsALowerCaseUuidV4AndKept)
     EXPECT_EQ(second.instanceId(), first.instanceId());
 }
 
-TEST_F(AppInstanceIdTest, AnEmptyOrWronglyTypedIdentityIsReplaced)
+TEST_F(AppInstanceIdTest, AnEmptyWronglyTypedOrCutOffIdentityIsReplaced)
 {
-    for (const QByteArray &ini : {QByteArray("app_instanceId=\n"), QByteArray("app_instanceId=a, list\n")}) {
+    for (const QByteArray &ini :
+         {QByteArray("app_instanceId=\n"), QByteArray("app_instanceId=a, list\n"),
+          QByteArray("app_instanceId=5f0c2a4e-1111\n"),
+          QByteArray("app_instanceId=5f0c2a4e-1111-4111-8111-11111111111z\n")}) {
         auto prefs = store(ini);
         AppInstanceId id(*prefs);
         id.loadOrCreate();
         EXPECT_EQ(id.instanceId().size(), 36) << ini.constData();
+        EXPECT_FALSE(QUuid::fromString(id.instanceId()).isNull()) << ini.constData();
         EXPECT_EQ(prefs->stringValue("app_instanceId", {}), id.instanceId());
     }
 }

@@ -1,4 +1,5 @@
 #include "app/app_config.h"
+#include "app/app_link.h"
 #include "app/composition.h"
 #include "media/media_facade.h"
 #include "media/rtc/rtc_sender.h"
@@ -32,6 +33,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdexcept>
 #include <thread>
 
@@ -269,6 +272,25 @@ TEST(WindowArguments, ParsesBothBranches)
 // their first load here.
 TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
 {
+    // The single-instance check runs before the start-up makes the log buffer:
+    // its refusal of a socket folder another user could reach is kept.
+    initLogging();
+    QTemporaryDir loose;
+    ASSERT_TRUE(QFile::setPermissions(loose.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                                        | QFileDevice::ReadOther | QFileDevice::ExeOther));
+    const QString own = loose.filePath(QStringLiteral("quorvel-sender-%1").arg(::geteuid()));
+    ASSERT_TRUE(QFile::link(loose.path(), own));
+    {
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray tmp = qgetenv("TMPDIR");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(loose.path()));
+        qputenv("TMPDIR", QFile::encodeName(loose.path()));
+        EXPECT_TRUE(appLinkSocketFolder().isEmpty());
+        qputenv("XDG_RUNTIME_DIR", runtime);
+        qputenv("TMPDIR", tmp);
+    }
+    ASSERT_EQ(logBuffer(), nullptr);
+
     StandInStartupServices standIns;
     EventTracker standInTracker(nullptr);
     AppStartup real({standIns, standInTracker, prefs, eula, instanceId, store, dir.path(), {}});
@@ -286,6 +308,7 @@ TEST_F(StartupTest, TheExportedLogHoldsTheStartUpLinesInOrder)
     const QString log = QString::fromUtf8(file.readAll());
 
     const char *inOrder[] = {
+        "WARNING App links: the socket folder cannot be used, links are not handed over",
         "INFO Virtual display: ",
         "INFO Analytics: stand-in client",
         "INFO Telemetry (events are logged at FINE): stand-in",
@@ -401,6 +424,46 @@ TEST_F(StartupTest, TheLicencePageWaitsForTheHyphenationPatterns)
     auto startup = makeStartup();
     ASSERT_TRUE(startup->startApp({}, flavor()));
     expectWaitForPatterns(*startup, *services.patternLoad, QStringLiteral("eulaCard"));
+}
+
+// Saved codes, the identity and the exported log are for the person who runs
+// the program: made private on a fresh start, and loose ones left by earlier
+// builds tightened at the next.
+TEST_F(StartupTest, TheProgramsFoldersAndFilesAreForItsUserOnly)
+{
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({}, flavor()));
+    struct Sheet : ShareSheet {
+        Result shareFile(const QString &, const QString &) override { return {true, "success", {}}; }
+    } sheet;
+    ASSERT_TRUE(shareLogFile({&sheet, dir.path(), nullptr}));
+
+    const QDir at(dir.path());
+    const struct {
+        QString path;
+        unsigned mode;
+    } expected[] = {
+        {at.path(), 0700},
+        {at.filePath("prefs.ini"), 0600},
+        {at.filePath("display_code_db"), 0700},
+        {at.filePath("display_code_db/display_code.sqlite"), 0600},
+        {at.filePath("quorvel-logs.txt"), 0600},
+    };
+    const auto modeOf = [](const QString &path) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? unsigned(st.st_mode & 07777) : 01000u;
+    };
+    for (const auto &[path, mode] : expected)
+        EXPECT_EQ(modeOf(path), mode) << "fresh: " << path.toStdString();
+
+    for (const auto &[path, mode] : expected)
+        ::chmod(QFile::encodeName(path).constData(), mode == 0700 ? 0755 : 0644);
+    Preferences again(at.filePath("prefs.ini"));
+    DisplayCodeStore reopened(nullptr);
+    ASSERT_TRUE(reopened.openDatabase(dir.path()));
+    ASSERT_TRUE(shareLogFile({&sheet, dir.path(), nullptr}));
+    for (const auto &[path, mode] : expected)
+        EXPECT_EQ(modeOf(path), mode) << "tightened: " << path.toStdString();
 }
 
 TEST_F(StartupTest, AFailingStepIsReportedAndTheStartUpGoesOn)

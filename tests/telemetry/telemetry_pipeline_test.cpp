@@ -4,6 +4,7 @@
 #include "telemetry/app_insights.h"
 
 #include "log_capture.h"
+#include "process_counts.h"
 #include "telemetry_test_support.h"
 
 #include <gtest/gtest.h>
@@ -194,10 +195,116 @@ TEST_F(Analytics, NoAnswerIsLoggedAsSevereAndNotRetried)
     server.goOffline();
     client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
     ASSERT_TRUE(waitFor([&] { return log.count(LogLevel::Severe, QStringLiteral("Amplitude HTTP API Error: ")) == 1; }));
-    EXPECT_EQ(log.count(LogLevel::Warning, QStringLiteral("Amplitude HTTP API failed to get public IP")), 1);
+    // The failed lookup before it is part of the same outage: no line of its own.
+    EXPECT_EQ(log.count(LogLevel::Warning, QStringLiteral("Amplitude HTTP API failed to get public IP")), 0);
     ASSERT_TRUE(server.goOnline());
     QTest::qWait(100);
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Qt's own warnings (a read of a closed reply says "device not open").
+struct QtWarningCount {
+    QtWarningCount() { previous = qInstallMessageHandler(&QtWarningCount::count); }
+    ~QtWarningCount() { qInstallMessageHandler(previous); }
+    static void count(QtMsgType, const QMessageLogContext &, const QString &) { ++seen; }
+    static inline int seen = 0;
+    QtMessageHandler previous = nullptr;
+};
+
+// A dead address (the port refuses, or takes the request and never answers)
+// is one outage: one failure line for all the bursts, one probe at a time,
+// memory flat; the first answer ends it with the count of events not sent.
+TEST(AnalyticsOutage, BurstsAtADeadAddressGiveOneLineBoundedRequestsAndFlatMemory)
+{
+    constexpr int kBursts = 8;
+    constexpr int kEvents = 2000;
+    for (const bool refuse : {true, false}) {
+        SCOPED_TRACE(refuse ? "refused" : "dropped");
+        FakeHttpServer server;
+        server.setResponder([](const FakeHttpServer::Request &request) {
+            return FakeHttpServer::Reply{200, request.target == "/ip" ? "203.0.113.7" : "{}", false};
+        });
+        if (refuse)
+            server.goOffline();
+        ManualTelemetryTimer timer;
+        QNetworkAccessManager network;
+        HttpAnalyticsClient client{network, timer,
+                                   HttpAnalyticsClient::Endpoints{server.url(), server.url(QStringLiteral("/ip")), 200}};
+        client.configure(QStringLiteral("api-key"), QStringLiteral("1.2.3"), kDevice, QStringLiteral("instance-7"),
+                         QString());
+        LogCapture log;
+        QtWarningCount qtWarnings;
+        QtWarningCount::seen = 0;
+
+        qint64 afterSecond = 0;
+        for (int burst = 1; burst <= kBursts; ++burst) {
+            for (int i = 0; i < kEvents; ++i)
+                client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
+            EXPECT_LE(client.inFlight(), HttpAnalyticsClient::kMaxInFlight);
+            ASSERT_TRUE(waitFor([&] { return client.inFlight() == 0; }, 20000));
+            if (burst == 2)
+                afterSecond = residentBytes();
+        }
+        EXPECT_LT(residentBytes() - afterSecond, 4 << 20);
+        // The first burst's events under way, then one probe a burst.
+        EXPECT_LE(server.requests().size(), size_t(2 * HttpAnalyticsClient::kMaxInFlight + kBursts));
+        EXPECT_EQ(log.records().size(), 1u) << log.messages().join('\n').toStdString();
+        EXPECT_EQ(log.count(LogLevel::Severe, QStringLiteral("Amplitude HTTP API Error: ")), 1);
+        EXPECT_EQ(QtWarningCount::seen, 0);
+
+        // Back: the lookup is tried again after its minute; the answer ends the outage.
+        if (refuse) {
+            ASSERT_TRUE(server.goOnline());
+        }
+        server.setResponder([](const FakeHttpServer::Request &request) {
+            return FakeHttpServer::Reply{200, request.target == "/ip" ? "203.0.113.7" : "{}", true};
+        });
+        timer.advance(HttpAnalyticsClient::kLookupRetry + 1s);
+        const size_t before = server.requests().size();
+        client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
+        ASSERT_TRUE(waitFor([&] { return log.count(QStringLiteral("the service answers again")) == 1; }));
+        EXPECT_EQ(server.requests().size(), before + 2);
+        EXPECT_EQ(jsonOf(server.requests().back().body).object()["events"][0]["ip"], "203.0.113.7");
+        // Sent: the first burst's events under way, then one probe a burst.
+        const int notSent = kBursts * kEvents - HttpAnalyticsClient::kMaxInFlight - (kBursts - 1);
+        EXPECT_EQ(log.messages().last(), QStringLiteral("Analytics: the service answers again; %1 events were "
+                                                        "not sent while it did not").arg(notSent));
+    }
+}
+
+// Only the echo service is out: the events still go, with "", and its outage
+// is one WARNING, not one per event; it is asked again after a minute.
+TEST(AnalyticsOutage, AnUnreachableEchoServiceIsToldOnceAndAskedAgainAfterAMinute)
+{
+    FakeHttpServer server;
+    FakeHttpServer echo;
+    echo.goOffline();
+    ManualTelemetryTimer timer;
+    QNetworkAccessManager network;
+    HttpAnalyticsClient client{network, timer, HttpAnalyticsClient::Endpoints{server.url(), echo.url("/ip")}};
+    client.configure(QStringLiteral("api-key"), QStringLiteral("1.2.3"), kDevice, QStringLiteral("instance-7"),
+                     QString());
+    LogCapture log;
+    for (int i = 0; i < 5; ++i) {
+        client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
+        ASSERT_TRUE(waitFor([&] { return client.inFlight() == 0; }));
+    }
+    ASSERT_EQ(server.requests().size(), 5u);
+    for (const auto &request : server.requests())
+        EXPECT_EQ(jsonOf(request.body).object()["events"][0]["ip"], "");
+    EXPECT_EQ(log.messages(), QStringList{"Amplitude HTTP API failed to get public IP"});
+
+    ASSERT_TRUE(echo.goOnline());
+    echo.setResponder([](const FakeHttpServer::Request &) { return FakeHttpServer::Reply{200, "203.0.113.7", true}; });
+    client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
+    ASSERT_TRUE(waitFor([&] { return client.inFlight() == 0; }));
+    EXPECT_TRUE(echo.requests().empty());
+    timer.advance(HttpAnalyticsClient::kLookupRetry);
+    client.track(QStringLiteral("click_news"), EventCategory::setting, {}, {});
+    ASSERT_TRUE(waitFor([&] { return client.inFlight() == 0; }));
+    EXPECT_EQ(echo.requests().size(), 1u);
+    EXPECT_EQ(jsonOf(server.requests().back().body).object()["events"][0]["ip"], "203.0.113.7");
+    EXPECT_EQ(log.count(QStringLiteral("the service answers again; 0 events were not sent")), 1);
 }
 
 } // namespace

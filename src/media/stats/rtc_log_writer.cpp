@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "base/masking.h"
+#include "base/private_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -69,14 +70,15 @@ void RtcLogWriter::writeStats(const StatsReports &reports)
         record.push_back(report.toJson());
     record = maskJsonSecrets(std::move(record));
 
-    if (!QDir().mkpath(m_directory))
+    if (!makePrivateFolder(m_directory))
         throw std::runtime_error("cannot create the folder " + m_directory.toStdString());
     if (m_statsLogFileName.isEmpty()) {
         m_statsLogFileName = logFileName(WebRTCLogType::stats);
         Q_EMIT changed();
     }
     QFile file(statsLogPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         throw std::runtime_error("cannot open " + statsLogPath().toStdString() + ": " +
                                  file.errorString().toStdString());
     const QByteArray text = QByteArray::fromStdString(record.dump()) + "\n\n";
@@ -93,10 +95,11 @@ bool RtcLogWriter::startEventLog(bool hasPeerConnection)
         return false;
     m_eventLogFileName = logFileName(WebRTCLogType::event);
     Q_EMIT changed();
-    if (!QDir().mkpath(m_directory))
+    if (!makePrivateFolder(m_directory))
         return false;
     auto file = std::make_unique<QFile>(eventLogPath());
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)
+        || !file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         appLogger().warning(QStringLiteral("startEventLog"), file->errorString());
         return false;
     }
