@@ -2,9 +2,7 @@
 // Announcements to assistive technologies (a connect error, a toast).
 //
 // Qt 6.4 offers no announcement call, so each platform gives its own form. On
-// Linux the text goes through Qt's accessibility bridge to the AT-SPI bus, as
-// the text of a status line (which screen readers read politely); every
-// announcement is also logged.
+// Linux there is none that reaches the screen reader: the announcement is logged.
 
 #include <QObject>
 #include <QString>

@@ -10,7 +10,6 @@ Column {
     id: root
 
     property var displayCodeStore: DisplayCodeStore
-    property var announcer: Announcer
     property bool codePickedFromList: false
     readonly property bool savedCodesOpen: savedCodes.opened
     readonly property alias codeField: codeField
@@ -36,15 +35,11 @@ Column {
             "unknownError": Texts.v3_main_connect_unknown_error,
             "authenticationRequired": Texts.v3_main_password_invalid,
         }
-        const onCodeField = onCode[error] !== undefined
-        const text = onCodeField ? onCode[error]
-                                 : onPassword[error] !== undefined ? onPassword[error]
-                                                                    : Texts.v3_main_connect_unknown_error
-        if (onCodeField)
-            codeField.setErrorText(text)
+        if (onCode[error] !== undefined)
+            codeField.setErrorText(onCode[error])
         else
-            passwordField.setErrorText(text)
-        announcer.announce(text)
+            passwordField.setErrorText(onPassword[error] !== undefined ? onPassword[error]
+                                                                       : Texts.v3_main_connect_unknown_error)
     }
 
     function sendReport(isValid, fromSavedList) {
