@@ -236,14 +236,14 @@ void UpdateService::checkForHomePage(QObject *page)
 
 void UpdateService::checkForSettings(QObject *context)
 {
+    if (isOffline()) {
+        showUpdateDialog(CompareVersionResult::noNetwork);
+        return;
+    }
     // Without a manifest address no check can be made: "up to date" would
     // claim one was.
     if (!isConfigured()) {
         showUpdateDialog(CompareVersionResult::notConfigured);
-        return;
-    }
-    if (isOffline()) {
-        showUpdateDialog(CompareVersionResult::noNetwork);
         return;
     }
     checkAndShow(context, true);
