@@ -19,7 +19,10 @@ TEST_F(WholeAppQuickConnect, TheReceiverIsListedAndItsOneTimePasswordLeadsToTheR
     // The probe goes out every 2 seconds; the answer lists the receiver.
     ASSERT_TRUE(ui.waitForItem(QStringLiteral("v3_qa_device_list_item_0"), 15000)) << receiver->output().toStdString();
     QQuickItem *row = ui.item(QStringLiteral("v3_qa_device_list_item_0"));
-    EXPECT_EQ(row->property("semanticLabel").toString(), QStringLiteral("Quorvel Reference Receiver ") + code);
+    // The receiver prints its code padded to the eight characters a person
+    // types; it advertises the code's value.
+    EXPECT_EQ(row->property("semanticLabel").toString(),
+              QStringLiteral("Quorvel Reference Receiver ") + QString::number(code.toULongLong()));
     ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_device_list_item_0")));
     ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_device_list_next")));
 
