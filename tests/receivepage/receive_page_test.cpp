@@ -2,7 +2,8 @@
 // fitted without cropping; a multicast stream without a size yet; the stop
 // of a plain and of a moderator-invited page; and touch forwarding, whose
 // messages a recording touch channel keeps: press, drag and release,
-// clamping outside the picture, re-measuring after a resize, held keys.
+// clamping outside the picture, re-measuring after a resize, held keys,
+// keys around the control bar's buttons and every mouse button.
 // Screenshots of the page at 640x480 and 1024x768, text scale 1 and 2, go to
 // the build's artifact folder (copies in docs/images).
 #include "log_capture.h"
@@ -25,6 +26,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -327,7 +329,7 @@ TEST_F(ReceivePage, AHeldKeyGivesAPressPerRepeatAndOneRelease)
         Qt::KeyboardModifiers modifiers;
         uint32_t usage;
     } keys[] = {{Qt::Key_A, {}, 0x070004}, {Qt::Key_Return, {}, 0x070028}, {Qt::Key_Left, {}, 0x070050},
-                {Qt::Key_5, Qt::KeypadModifier, 0x07005D}, {Qt::Key_Tab, {}, 0x07002B}};
+                {Qt::Key_5, Qt::KeypadModifier, 0x07005D}, {Qt::Key_Escape, {}, 0x070029}};
     constexpr int kRepeats = 3;
     for (const auto &k : keys) {
         SCOPED_TRACE(k.usage);
@@ -352,6 +354,95 @@ TEST_F(ReceivePage, AHeldKeyGivesAPressPerRepeatAndOneRelease)
             EXPECT_FALSE(message->has_touch_event());
         }
     }
+}
+
+TEST_F(ReceivePage, KeysTypedOnThePictureArriveAfterUsingTheBar)
+{
+    ASSERT_TRUE(showVideo(QSize(1600, 900)));
+    QQuickItem *video = test::findShown(window, QStringLiteral("remoteVideo"));
+    ASSERT_TRUE(waitFor([&] { return video->hasActiveFocus(); }));
+    const auto click = [&](const char *name) {
+        QQuickItem *button = nullptr;
+        EXPECT_TRUE(waitFor([&] {
+            button = test::findShown(window, QString::fromLatin1(name));
+            return button && button->width() > 0;
+        }));
+        if (button)
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    };
+    const auto focusedIn = [&](const char *name) {
+        QQuickItem *button = test::findShown(window, QString::fromLatin1(name));
+        return button && button->hasActiveFocus() && button->property("ringVisible").toBool();
+    };
+
+    QTest::keyClick(window, Qt::Key_A);
+    click("v3_qa_streaming_minimize_button");
+    QTest::keyClick(window, Qt::Key_B);
+    click("v3_qa_streaming_expand_button");
+    QTest::keyClick(window, Qt::Key_C);
+    // Tab reaches the stop button with its ring; a key typed there is not sent.
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(focusedIn("v3_qa_streaming_stop_button"));
+    QTest::keyClick(window, Qt::Key_X);
+    // On to minimise: Enter shrinks the bar and the keys go to the picture again.
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(focusedIn("v3_qa_streaming_minimize_button"));
+    QTest::keyClick(window, Qt::Key_Return);
+    EXPECT_TRUE(video->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_D);
+    // Shift+Tab from the picture to the tab and back.
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(video->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_Tab);
+    EXPECT_TRUE(video->hasActiveFocus());
+    QTest::keyClick(window, Qt::Key_E);
+
+    // A, B, C, D, the Shift held on the picture before Shift+Tab, E: each
+    // pressed and released in turn (Shift's release as the focus leaves); no
+    // Tab, no X, no Return (not even the release of the Return that minimised).
+    QList<std::pair<bool, uint32_t>> got;
+    for (const QByteArray &bytes : sent) {
+        const auto message = decodeEventMessage(bytes);
+        ASSERT_TRUE(message && message->has_key_event());
+        got.append({message->key_event().pressed(), message->key_event().usb_keycode()});
+    }
+    QList<std::pair<bool, uint32_t>> expected;
+    for (uint32_t usage : {0x070004u, 0x070005u, 0x070006u, 0x070007u, 0x0700E1u, 0x070008u})
+        expected << std::pair{true, usage} << std::pair{false, usage};
+    EXPECT_EQ(got, expected);
+}
+
+TEST_F(ReceivePage, EveryMouseButtonGivesOneTouchPerPressDragRelease)
+{
+    ASSERT_TRUE(showVideo(QSize(400, 400)));
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(button));
+        sent.clear();
+        QTest::mouseClick(window, button, {}, QPoint(320, 240));
+        const std::vector<Touch> got = touches();
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_EQ(got[0].type, rp::TOUCH_POINT_START);
+        EXPECT_EQ(got[1].type, rp::TOUCH_POINT_END);
+        EXPECT_FLOAT_EQ(got[0].x, 0.5f);
+    }
+    // A second button pressed and released during a drag starts no second touch.
+    sent.clear();
+    QTest::mousePress(window, Qt::LeftButton, {}, QPoint(200, 120));
+    QMouseEvent rightDown(QEvent::MouseButtonPress, QPointF(260, 240), QPointF(260, 240), Qt::RightButton,
+                          Qt::LeftButton | Qt::RightButton, {});
+    QCoreApplication::sendEvent(window, &rightDown);
+    QMouseEvent rightUp(QEvent::MouseButtonRelease, QPointF(260, 240), QPointF(260, 240), Qt::RightButton,
+                        Qt::LeftButton, {});
+    QCoreApplication::sendEvent(window, &rightUp);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, QPoint(260, 240));
+    std::vector<rp::TouchEventType> types;
+    for (const Touch &touch : touches())
+        types.push_back(touch.type);
+    EXPECT_EQ(types.front(), rp::TOUCH_POINT_START);
+    EXPECT_EQ(types.back(), rp::TOUCH_POINT_END);
+    EXPECT_EQ(std::count(types.begin(), types.end(), rp::TOUCH_POINT_START), 1);
+    EXPECT_EQ(std::count(types.begin(), types.end(), rp::TOUCH_POINT_END), 1);
 }
 
 TEST(UsbHidUsage, ThePhysicalKeyWinsOverTheLayoutsLetter)

@@ -1,8 +1,8 @@
 // Receive in the running program: code, Next, Receive, a name; the reference
 // receiver's SFU double publishes its colour bars, the receive page shows
 // them, and a click and a key on the picture arrive at the receiver as a
-// touch at the clicked fraction and as the key's USB HID usage. Stop returns
-// to the main page.
+// touch at the clicked fraction and as the key's USB HID usage, also after
+// the control bar was minimised. Stop returns to the main page.
 #include "whole_app_test.h"
 
 #include <QColor>
@@ -75,6 +75,14 @@ TEST_F(WholeAppReceive, TheReceiversScreenShowsAndAClickArrivesAsATouch)
     EXPECT_TRUE(receiver->waitForLine({QStringLiteral("sfu-event key pressed=0 usb=0x00070004")}, 30000))
         << receiver->output().right(3000).toStdString();
     EXPECT_TRUE(receiver->hasLine({QStringLiteral("sfu-event key pressed=1 usb=0x00070004")}));
+
+    // The bar's minimise button leaves the keys with the picture.
+    ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_streaming_minimize_button")));
+    ASSERT_TRUE(ui.waitForItem(QStringLiteral("v3_qa_streaming_expand_button"), 10000));
+    ui.type(QStringLiteral("b"));
+    EXPECT_TRUE(receiver->waitForLine({QStringLiteral("sfu-event key pressed=0 usb=0x00070005")}, 30000))
+        << receiver->output().right(3000).toStdString();
+    ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_streaming_expand_button")));
 
     ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_streaming_stop_button")));
     EXPECT_TRUE(ui.waitForHomePage(QStringLiteral("MainPage"))) << ui.homePage().toStdString();

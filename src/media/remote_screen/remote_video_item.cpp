@@ -7,13 +7,15 @@
 #include <QSGImageNode>
 #include <QSGTexture>
 
+#include <utility>
+
 namespace quorvel {
 
 RemoteVideoItem::RemoteVideoItem(QQuickItem *parent) : QQuickItem(parent)
 {
     setFlag(ItemHasContents, true);
     setFlag(ItemIsFocusScope, false);
-    setAcceptedMouseButtons(Qt::LeftButton);
+    setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton | Qt::MiddleButton);
     setAcceptTouchEvents(true);
     setActiveFocusOnTab(true);
 }
@@ -113,11 +115,15 @@ void RemoteVideoItem::forward(int type, int pointId, QPointF scenePosition)
                      });
 }
 
+// Any button starts a touch; further buttons pressed and released during it
+// change nothing, so one press-drag-release is one touch with one id.
 void RemoteVideoItem::mousePressEvent(QMouseEvent *event)
 {
     forceActiveFocus(Qt::MouseFocusReason);
-    const QEventPoint &point = event->points().constFirst();
-    forward(remoting::protocol::TOUCH_POINT_START, point.id(), event->scenePosition());
+    if (event->buttons() == event->button()) {
+        const QEventPoint &point = event->points().constFirst();
+        forward(remoting::protocol::TOUCH_POINT_START, point.id(), event->scenePosition());
+    }
     event->accept();
 }
 
@@ -130,8 +136,10 @@ void RemoteVideoItem::mouseMoveEvent(QMouseEvent *event)
 
 void RemoteVideoItem::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QEventPoint &point = event->points().constFirst();
-    forward(remoting::protocol::TOUCH_POINT_END, point.id(), event->scenePosition());
+    if (event->buttons() == Qt::NoButton) {
+        const QEventPoint &point = event->points().constFirst();
+        forward(remoting::protocol::TOUCH_POINT_END, point.id(), event->scenePosition());
+    }
     event->accept();
 }
 
@@ -156,28 +164,53 @@ void RemoteVideoItem::touchEvent(QTouchEvent *event)
     event->accept();
 }
 
+// Tab and Shift+Tab move the keyboard focus to the control bar's buttons
+// and back: they are the view's own, not the receiver's.
+static bool movesFocus(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab) &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 void RemoteVideoItem::keyPressEvent(QKeyEvent *event)
 {
-    if (!m_input) {
+    if (!m_input || movesFocus(event)) {
         QQuickItem::keyPressEvent(event);
         return;
     }
     // A press and each auto-repeat: pressed.
-    m_input->key(true, event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
+    const HeldKey held{event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier)};
+    if (!m_held.contains(held))
+        m_held.append(held);
+    m_input->key(true, held.scanCode, held.key, held.keypad);
     event->accept();
 }
 
 void RemoteVideoItem::keyReleaseEvent(QKeyEvent *event)
 {
-    if (!m_input) {
+    if (!m_input || movesFocus(event)) {
         QQuickItem::keyReleaseEvent(event);
         return;
     }
     // The platform's auto-repeat pairs each repeat with a release: only the
     // real release goes out.
-    if (!event->isAutoRepeat())
-        m_input->key(false, event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier));
+    // A key pressed elsewhere (a bar button's Enter) is not released here.
+    const HeldKey held{event->nativeScanCode(), event->key(), event->modifiers().testFlag(Qt::KeypadModifier)};
+    if (!event->isAutoRepeat() && m_held.removeOne(held))
+        m_input->key(false, held.scanCode, held.key, held.keypad);
     event->accept();
+}
+
+// Focus leaving with keys down (Shift held for Shift+Tab): the receiver gets
+// their releases now, since the real ones go elsewhere.
+void RemoteVideoItem::focusOutEvent(QFocusEvent *event)
+{
+    const QList<HeldKey> held = std::exchange(m_held, {});
+    if (m_input) {
+        for (const HeldKey &key : held)
+            m_input->key(false, key.scanCode, key.key, key.keypad);
+    }
+    QQuickItem::focusOutEvent(event);
 }
 
 } // namespace quorvel

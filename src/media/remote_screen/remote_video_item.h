@@ -4,12 +4,16 @@
 // without cropping ("contain"), not mirrored, with bilinear filtering. While
 // it has an input, its pointer events (mouse and touch: down, move, up) and
 // key events go to touch forwarding, measured against the drawn video
-// rectangle; hover, cancel and scroll are not forwarded. Key releases of the
-// platform's auto-repeat are dropped, so a held key gives one press per
-// repeat and one release.
+// rectangle; hover, cancel and scroll are not forwarded. Every mouse button
+// (left, right, middle) starts a touch; one press-drag-release is one touch.
+// Key releases of the platform's auto-repeat are dropped, so a held key
+// gives one press per repeat and one release. Tab and Shift+Tab move the
+// keyboard focus (to the control bar) and are not sent. Only keys pressed
+// here are released here; focus leaving releases the keys still down.
 
 #include <QPointer>
 #include <QQuickItem>
+#include <QList>
 #include <QRectF>
 #include <QtQml/qqmlregistration.h>
 
@@ -56,6 +60,7 @@ protected:
     void touchEvent(QTouchEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void updateVideoRect();
@@ -66,6 +71,14 @@ private:
     QMetaObject::Connection m_frameConnection;
     QMetaObject::Connection m_sizeConnection;
     QRectF m_videoRect;
+    struct HeldKey {
+        uint32_t scanCode;
+        int key;
+        bool keypad;
+        bool operator==(const HeldKey &) const = default;
+    };
+    // Keys pressed here and not yet released, in press order.
+    QList<HeldKey> m_held;
 };
 
 } // namespace quorvel

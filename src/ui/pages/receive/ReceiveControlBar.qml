@@ -6,6 +6,8 @@ import Quorvel
 // button and a minimise button; dragged sideways along the edge, shrunk to a
 // small tab and grown back. It owns only its geometry; what stop does is the
 // page's business. Fill the page with it: the bar stands on its bottom edge.
+// Its buttons take keyboard focus by Tab only: a click acts and leaves the
+// focus where it was (on the picture, whose keys go to the receiver).
 Item {
     id: root
 
@@ -204,7 +206,7 @@ Item {
                     implicitWidth: 48
                     implicitHeight: 48
                     focus: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     Accessible.ignored: true
                     onClicked: root.stop()
                     Keys.onReturnPressed: root.stop()
@@ -238,7 +240,7 @@ Item {
                     implicitWidth: 48
                     implicitHeight: 48
                     focus: true
-                    focusPolicy: Qt.StrongFocus
+                    focusPolicy: Qt.TabFocus
                     Accessible.ignored: true
                     onClicked: root.setExpanded(false)
                     Keys.onReturnPressed: root.setExpanded(false)
@@ -269,7 +271,7 @@ Item {
             AbstractButton {
                 anchors.fill: parent
                 focus: true
-                focusPolicy: Qt.StrongFocus
+                focusPolicy: Qt.TabFocus
                 Accessible.ignored: true
                 onClicked: root.setExpanded(true)
                 Keys.onReturnPressed: root.setExpanded(true)

@@ -58,6 +58,12 @@ FocusScope {
         centerX: page.width / 2
         title: page.receiveFrom(page.presentController ? page.presentController.receiverName : "")
         onStop: page.exit()
+        // Minimise or expand from the keyboard hides the focused button: the
+        // keys go back to the picture.
+        onExpandedChanged: {
+            if (!remoteScreen.activeFocus)
+                remoteScreen.forceActiveFocus(Qt.OtherFocusReason)
+        }
     }
 
     Rectangle {
