@@ -363,14 +363,16 @@ TEST(UpdateDialogs, TheSettingsCheckShowsEveryResultAndOneDialogAtATime)
     EXPECT_EQ(server.requests, 2);
 
     // No manifest address (none, or a placeholder): no check is made, and the
-    // dialog says so instead of "up to date", online or not.
+    // dialog says so instead of "up to date"; offline, the missing network is
+    // said first.
     for (const QString &url : {QString(), QStringLiteral("https://updates.tessavine.example/m.json")}) {
         for (Harness *harness : {&h, &offline}) {
             auto unconfigured = harness->make(url);
             QSignalSpy unconfiguredShown(unconfigured.get(), &UpdateService::updateDialogRequested);
             unconfigured->checkForSettings(&row);
             ASSERT_EQ(unconfiguredShown.count(), 1);
-            EXPECT_EQ(unconfiguredShown.first().first().toString(), "notConfigured");
+            EXPECT_EQ(unconfiguredShown.first().first().toString(),
+                      harness == &offline ? "noNetwork" : "notConfigured");
             // The home page's check stays silent.
             QObject page;
             unconfigured->updateDialogClosed();
