@@ -98,10 +98,15 @@ try_it() {
   found_window() { window=$(xdotool search --all --pid "$app" --name '^Quorvel Sender$' 2>/dev/null | head -1); [ -n "$window" ]; }
   wait_for 300 found_window || fail "no window"
 
-  # The licence: the text has the focus; two tabs reach "Agree".
-  sleep 2
-  keys key Tab Tab Return
-  wait_for 100 logged 'click_eula' || fail "the licence was not accepted"
+  # The licence: the text has the focus; two tabs reach "Agree". A loaded
+  # machine may show the page later: press again until it takes.
+  for _ in 1 2 3 4 5 6 7 8; do
+    sleep 2
+    logged 'click_eula' && break
+    keys key Tab Tab Return
+    wait_for 30 logged 'click_eula' && break
+  done
+  logged 'click_eula' || fail "the licence was not accepted"
   sleep 1
   # The main page: Quick Connect, then the code field; Enter moves to the
   # password, Enter there is Next.
