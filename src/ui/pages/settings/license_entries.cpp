@@ -1,5 +1,7 @@
 #include "ui/pages/settings/license_entries.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace quorvel {
@@ -52,8 +54,9 @@ QString licenseTextOf(const QString &copyrightFile)
     // before it (some files open with the packaging's history) stays.
     const auto header = std::find_if(paragraphs.cbegin(), paragraphs.cend(), [](const QStringList &paragraph) {
         const QString first = paragraph.value(0);
-        return first.startsWith(QLatin1String("Format:")) || first.startsWith(QLatin1String("Format-Specification:")) ||
-               first.startsWith(QLatin1String("Files:"));
+        // "Format:", or the older spelling "Format-" with a suffix.
+        static const QRegularExpression formatField(QStringLiteral("^Format(-[A-Za-z]+)?:"));
+        return formatField.match(first).hasMatch() || first.startsWith(QLatin1String("Files:"));
     });
     if (header == paragraphs.cend())
         return copyrightFile;
