@@ -87,6 +87,7 @@
     PARAM(present_wait) \
     TEXT(remote_screen_connect_error, "Remote screen connection error") \
     TEXT(remote_screen_wait, "Sharing is being processed. Please wait.") \
+    TEXT(saved_codes_set_aside, "The saved display codes could not be read. The damaged file was set aside in:") \
     TEXT(settings_audio_configuration, "Audio configuration") \
     TEXT(settings_knowledge_base, "Knowledge Base") \
     TEXT(toast_enable_remote_screen, "Please enable share screen to device in Quorvel.") \

@@ -37,7 +37,28 @@ ApplicationWindow {
         }
         navigator.replace(null, page, {}, StackView.Immediate)
         currentRoute = route
+        if (route === "/v3home")
+            tellSavedCodesSetAside()
         return true
+    }
+
+    // Saved display codes that could not be read were moved aside: the person
+    // is told once where the damaged file went, when the home route shows (or
+    // at once when the damage is found while it shows).
+    property string toldSetAsideFolder: ""
+    function tellSavedCodesSetAside() {
+        const folder = DisplayCodeStore.setAsideFolder
+        if (folder === "" || folder === toldSetAsideFolder || currentRoute !== "/v3home")
+            return
+        toldSetAsideFolder = folder
+        ToastCenter.showTextToast(Texts.saved_codes_set_aside + " " + folder)
+    }
+
+    Connections {
+        target: DisplayCodeStore
+        function onSavedCodesSetAside() {
+            window.tellSavedCodesSetAside()
+        }
     }
 
     // Every text of every route follows the scale.

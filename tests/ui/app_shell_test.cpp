@@ -1,6 +1,8 @@
 // The whole main window from start to quit, on the offscreen platform.
 #include "screenshots.h"
+#include "base/display_code_store.h"
 #include "base/preferences.h"
+#include "base/qml_singletons.h"
 #include "fake_audio_switcher.h"
 #include "media/media_facade.h"
 #include "main_window_test.h"
@@ -16,6 +18,7 @@
 #include <QQuickWindow>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include "common/presentation_exit_port.h"
 
@@ -184,6 +187,53 @@ TEST_F(UiAppShell, ExitFromHomeAsksOnceThenEndsThePresentationAndCloses)
     ASSERT_TRUE(test::waitFor([&] { return !window->isVisible(); }));
     EXPECT_EQ(recorder.calls, (QStringList{"stopPresent", "presentEnd"}));
     EXPECT_EQ(audio.restores, 1);
+}
+
+// Saved codes that could not be read were moved aside at start-up: the home
+// page says where, once, and the list starts empty.
+class UiAppShellWithDamagedCodes : public UiAppShell
+{
+protected:
+    QTemporaryDir documents;
+    DisplayCodeStore codes{nullptr};
+
+    void provide(QQmlEngine *engine) override
+    {
+        UiAppShell::provide(engine);
+        provideQmlSingleton(engine, "DisplayCodeStore", &codes);
+    }
+};
+
+TEST_F(UiAppShellWithDamagedCodes, TheHomePageSaysOnceWhereTheUnreadableCodesWent)
+{
+    ASSERT_TRUE(QDir(documents.path()).mkpath(QStringLiteral("display_code_db")));
+    QFile damaged(documents.filePath(QStringLiteral("display_code_db/display_code.sqlite")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray("not a database, only words").repeated(200));
+    damaged.close();
+    ASSERT_TRUE(codes.openDatabase(documents.path()));
+    const QString folder = codes.setAsideFolder();
+    ASSERT_FALSE(folder.isEmpty());
+
+    storeShowEula(false);
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_home_page")));
+    QObject *toasts = singleton(window, QStringLiteral("ToastCenter"));
+    ASSERT_TRUE(toasts);
+    QSignalSpy later(toasts, SIGNAL(toastRequested(QString,QString,int)));
+    ASSERT_TRUE(test::waitFor([&] {
+        auto *text = find(QStringLiteral("toastText"));
+        return text && text->property("text").toString().endsWith(QStringLiteral(" ") + folder);
+    }));
+    EXPECT_TRUE(find(QStringLiteral("toastText"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("The saved display codes could not be read.")));
+
+    // Told once: the same folder announced again shows nothing new.
+    Q_EMIT codes.savedCodesSetAside(folder);
+    QTest::qWait(50);
+    EXPECT_EQ(later.size(), 0);
 }
 
 // Screenshots of every route (and the exit dialog) at text scale 1 and 2, for

@@ -77,6 +77,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "秒"},
     {"remote_screen_connect_error", "遠端畫面連線錯誤"},
     {"remote_screen_wait", "正在處理分享，請稍候。"},
+    {"saved_codes_set_aside", "無法讀取已儲存的投影辨識碼。損毀的檔案已移至："},
     {"settings_audio_configuration", "音訊設定"},
     {"settings_knowledge_base", "知識庫"},
     {"toast_enable_remote_screen", "請在Quorvel中啟用分享畫面至裝置的功能。"},

@@ -82,6 +82,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek."},
     {"remote_screen_connect_error", "Fejl i forbindelsen til fjernskærmen"},
     {"remote_screen_wait", "Delingen behandles. Vent venligst."},
+    {"saved_codes_set_aside", "De gemte skærmkoder kunne ikke læses. Den beskadigede fil er lagt til side i:"},
     {"settings_audio_configuration", "Lydkonfiguration"},
     {"settings_knowledge_base", "Knowledge Base"},
     {"toast_enable_remote_screen", "Aktivér deling af skærm til enhed i Quorvel."},

@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Kaugekraani ühenduse viga"},
     {"remote_screen_wait", "Jagamist töödeldakse. Palun oodake."},
+    {"saved_codes_set_aside", "Salvestatud ekraanikoode ei saanud lugeda. Kahjustatud fail tõsteti kõrvale kausta:"},
     {"settings_audio_configuration", "Heliseaded"},
     {"settings_knowledge_base", "Teadmusbaas"},
     {"toast_enable_remote_screen", "Palun lubage ekraanijagamine seadmega Quorvelis."},

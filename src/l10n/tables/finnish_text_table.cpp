@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Etänäytön yhteysvirhe"},
     {"remote_screen_wait", "Jakamista käsitellään. Odota."},
+    {"saved_codes_set_aside", "Tallennettuja näyttökoodeja ei voitu lukea. Vioittunut tiedosto siirrettiin talteen kansioon:"},
     {"settings_audio_configuration", "Ääniasetukset"},
     {"settings_knowledge_base", "Tietämyskanta"},
     {"toast_enable_remote_screen", "Ota näytön jakaminen Quorvel-laitteeseen käyttöön."},

@@ -80,6 +80,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "s"},
     {"remote_screen_connect_error", "Erreur de connexion de l'écran distant"},
     {"remote_screen_wait", "Partage en cours de traitement. Veuillez patienter."},
+    {"saved_codes_set_aside", "Les codes d'affichage enregistrés n'ont pas pu être lus. Le fichier endommagé a été mis de côté dans :"},
     {"settings_audio_configuration", "Configuration audio"},
     {"settings_knowledge_base", "Base de connaissances"},
     {"toast_enable_remote_screen", "Veuillez activer le partage d'écran vers l'appareil dans Quorvel."},

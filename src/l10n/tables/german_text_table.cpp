@@ -80,6 +80,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "Sek."},
     {"remote_screen_connect_error", "Fehler bei der Verbindung zum Remote-Bildschirm"},
     {"remote_screen_wait", "Die Freigabe wird verarbeitet. Bitte warten."},
+    {"saved_codes_set_aside", "Die gespeicherten Anzeigecodes konnten nicht gelesen werden. Die beschädigte Datei wurde beiseitegelegt in:"},
     {"settings_audio_configuration", "Audiokonfiguration"},
     {"settings_knowledge_base", "Wissensdatenbank"},
     {"toast_enable_remote_screen", "Bitte aktivieren Sie in Quorvel die Bildschirmfreigabe auf Geräte."},

@@ -78,6 +78,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "秒"},
     {"remote_screen_connect_error", "リモート画面の接続エラー"},
     {"remote_screen_wait", "共有を処理しています。しばらくお待ちください。"},
+    {"saved_codes_set_aside", "保存されたディスプレイコードを読み取れませんでした。破損したファイルは次の場所に退避されました："},
     {"settings_audio_configuration", "オーディオ設定"},
     {"settings_knowledge_base", "ナレッジベース"},
     {"toast_enable_remote_screen", "Quorvel でデバイスへの画面共有を有効にしてください。"},

@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sekundes"},
     {"remote_screen_connect_error", "Attālā ekrāna savienojuma kļūda"},
     {"remote_screen_wait", "Kopīgošana tiek apstrādāta. Lūdzu, uzgaidiet."},
+    {"saved_codes_set_aside", "Saglabātos displeja kodus nevarēja nolasīt. Bojātais fails ir pārvietots uz:"},
     {"settings_audio_configuration", "Audio konfigurācija"},
     {"settings_knowledge_base", "Zināšanu bāze"},
     {"toast_enable_remote_screen", "Lūdzu, iespējojiet ekrāna kopīgošanu ierīcē lietotnē Quorvel."},

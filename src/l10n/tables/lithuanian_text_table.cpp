@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Nuotolinio ekrano ryšio klaida"},
     {"remote_screen_wait", "Bendrinimas apdorojamas. Palaukite."},
+    {"saved_codes_set_aside", "Nepavyko nuskaityti išsaugotų ekrano kodų. Sugadintas failas perkeltas į:"},
     {"settings_audio_configuration", "Garso konfigūracija"},
     {"settings_knowledge_base", "Žinių bazė"},
     {"toast_enable_remote_screen", "Įjunkite funkciją „bendrinti ekraną įrenginyje“ Quorvel programoje."},

@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Feil ved tilkobling til ekstern skjerm"},
     {"remote_screen_wait", "Delingen behandles. Vent litt."},
+    {"saved_codes_set_aside", "De lagrede visningskodene kunne ikke leses. Den skadde filen er lagt til side i:"},
     {"settings_audio_configuration", "Lydkonfigurasjon"},
     {"settings_knowledge_base", "Kunnskapsbase"},
     {"toast_enable_remote_screen", "Slå på skjermdeling til enhet i Quorvel."},

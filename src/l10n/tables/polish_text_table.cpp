@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Błąd połączenia ze zdalnym ekranem"},
     {"remote_screen_wait", "Trwa przetwarzanie udostępniania. Poczekaj."},
+    {"saved_codes_set_aside", "Nie można odczytać zapisanych kodów ekranu. Uszkodzony plik odłożono do:"},
     {"settings_audio_configuration", "Konfiguracja dźwięku"},
     {"settings_knowledge_base", "Baza wiedzy"},
     {"toast_enable_remote_screen", "Włącz opcję 'Udostępnij ekran na urządzenie' w Quorvel."},

@@ -80,6 +80,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "сек"},
     {"remote_screen_connect_error", "Ошибка подключения к удалённому экрану"},
     {"remote_screen_wait", "Демонстрация обрабатывается. Подождите."},
+    {"saved_codes_set_aside", "Не удалось прочитать сохранённые коды экрана. Повреждённый файл перемещён в:"},
     {"settings_audio_configuration", "Настройка звука"},
     {"settings_knowledge_base", "База знаний"},
     {"toast_enable_remote_screen", "Включите в Quorvel демонстрацию экрана на устройство."},

@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "secs"},
     {"remote_screen_connect_error", "Error de conexión de la pantalla remota"},
     {"remote_screen_wait", "Se está procesando la compartición. Espera, por favor."},
+    {"saved_codes_set_aside", "No se pudieron leer los códigos de pantalla guardados. El archivo dañado se ha apartado en:"},
     {"settings_audio_configuration", "Configuración de audio"},
     {"settings_knowledge_base", "Base de conocimientos"},
     {"toast_enable_remote_screen", "Activa la opción de compartir pantalla con el dispositivo en Quorvel."},

@@ -79,6 +79,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sek"},
     {"remote_screen_connect_error", "Fel vid anslutning till fjärrskärm"},
     {"remote_screen_wait", "Delningen bearbetas. Vänta."},
+    {"saved_codes_set_aside", "De sparade visningskoderna kunde inte läsas. Den skadade filen har flyttats undan till:"},
     {"settings_audio_configuration", "Ljudkonfiguration"},
     {"settings_knowledge_base", "Kunskapsbas"},
     {"toast_enable_remote_screen", "Aktivera skärmdelning till enhet i Quorvel."},

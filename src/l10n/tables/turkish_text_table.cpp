@@ -80,6 +80,7 @@ const TextEntry kEntries[] = {
     {"present_time_unit_sec", "sn"},
     {"remote_screen_connect_error", "Uzak ekran bağlantı hatası"},
     {"remote_screen_wait", "Paylaşım işleniyor. Lütfen bekleyin."},
+    {"saved_codes_set_aside", "Kaydedilen ekran kodları okunamadı. Hasarlı dosya şuraya ayrıldı:"},
     {"settings_audio_configuration", "Ses yapılandırması"},
     {"settings_knowledge_base", "Bilgi Bankası"},
     {"toast_enable_remote_screen", "Lütfen Quorvel'de cihaza ekran paylaşımını etkinleştirin."},
