@@ -64,24 +64,18 @@ Envelope envelopeOf(const QByteArray &body)
     return out;
 }
 
-class CrashReports : public ::testing::Test
+class CrashReports : public ::testing::Test, protected CrashServiceRig
 {
 protected:
     CrashReportOptions options()
     {
-        CrashReportOptions o;
-        o.dsn = *parseCrashReportDsn(QStringLiteral("http://publickey1@127.0.0.1:%1/42").arg(server.port()));
-        o.release = QStringLiteral("quorvel-sender@1.2.3");
+        CrashReportOptions o = CrashServiceRig::options(QStringLiteral("publickey1"), 42, QStringLiteral("quorvel-sender@1.2.3"));
         o.clientName = QStringLiteral("quorvel-sender/1.2.3");
         o.tracesSampleRate = 1.0;
         return o;
     }
     void TearDown() override { setCrashReportSink(nullptr); }
 
-    FakeHttpServer server;
-    ManualTelemetryTimer timer;
-    QNetworkAccessManager network;
-    RetryingHttpClient http{network, timer};
     CrashReporter reporter{http, timer, options()};
     CrashReportBridge bridge{reporter};
 };

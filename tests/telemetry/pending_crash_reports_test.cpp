@@ -49,14 +49,12 @@ QByteArray readAll(const QString &path)
 
 QJsonObject eventOf(const QByteArray &envelope) { return jsonOf(envelope.split('\n').value(2)).object(); }
 
-class PendingCrashReportsTest : public ::testing::Test
+class PendingCrashReportsTest : public ::testing::Test, protected CrashServiceRig
 {
 protected:
     CrashReportOptions options()
     {
-        CrashReportOptions o;
-        o.dsn = *parseCrashReportDsn(QStringLiteral("http://pk@127.0.0.1:%1/3").arg(server.port()));
-        o.release = QStringLiteral("quorvel-sender@1.0");
+        CrashReportOptions o = CrashServiceRig::options(QStringLiteral("pk"), 3, QStringLiteral("quorvel-sender@1.0"));
         o.pendingFolder = folder.path();
         return o;
     }
@@ -97,10 +95,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    FakeHttpServer server;
-    ManualTelemetryTimer timer;
-    QNetworkAccessManager network;
-    RetryingHttpClient http{network, timer};
 };
 
 TEST_F(PendingCrashReportsTest, AFatalSignalLeavesAReportTheNextStartSends)

@@ -4,6 +4,8 @@
 
 #include "fake_http_server.h"
 #include "manual_telemetry_timer.h"
+#include "telemetry/crash_reporter.h"
+#include "telemetry/retrying_http_client.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -26,5 +28,24 @@ inline bool advanceUntilReceived(ManualTelemetryTimer &timer, const FakeHttpServ
 }
 
 inline QJsonDocument jsonOf(const QByteArray &bytes) { return QJsonDocument::fromJson(bytes); }
+
+// A crash-report service on loopback and the client's own transport to it:
+// the retrying HTTP client on a hand-driven clock.
+struct CrashServiceRig {
+    FakeHttpServer server;
+    ManualTelemetryTimer timer;
+    QNetworkAccessManager network;
+    RetryingHttpClient http{network, timer};
+
+    // Options that send to the rig's service as project `project`.
+    CrashReportOptions options(const QString &publicKey, int project, const QString &release) const
+    {
+        CrashReportOptions o;
+        o.dsn = *parseCrashReportDsn(
+            QStringLiteral("http://%1@127.0.0.1:%2/%3").arg(publicKey).arg(server.port()).arg(project));
+        o.release = release;
+        return o;
+    }
+};
 
 } // namespace quorvel::test
