@@ -73,6 +73,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "debugSwitchList"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight
