@@ -3,7 +3,9 @@
 // control lies under another visible item (a banner, a dialog's button row)
 // or reaches past the window's edges. The check reads the items' geometry, so
 // the 24 layouts of 15 pages cost no pictures; a page that fails is saved as
-// artifacts/screenshots/layout/<code>_<page>_<width>_<scale>.png.
+// artifacts/screenshots/layout/<code>_<page>_<width>_<scale>.png; in English
+// and Japanese at text scale 1 and 2 every page is saved to
+// artifacts/screenshots/pages/ to be looked at.
 #include "app/composition.h"
 #include "base/text_scale_provider.h"
 #include "layout_faults.h"
@@ -146,10 +148,16 @@ TEST_F(L10nPageLayouts, NoTextOrControlIsCoveredOrCutOnAnyPage)
                     ASSERT_TRUE(page.show()) << "the page does not show";
                     // Layout settles and opening transitions end.
                     QTest::qWait(120);
-                    const std::string faults = test::layoutFaults(window);
+                    // The language and debug pages are lists of rows in a scrolling column.
+                    const std::string faults = test::layoutFaults(
+                        window, {QStringLiteral("languageList"), QStringLiteral("debugSwitchList")});
                     EXPECT_EQ(faults, "");
                     if (!faults.empty())
                         test::saveScreenshot(window, name, test::screenshotFolder() + QStringLiteral("/layout"));
+                    else if (QLatin1String(option) != QLatin1String("large") &&
+                             (QLatin1String(language.code) == QLatin1String("en") ||
+                              QLatin1String(language.code) == QLatin1String("ja")))
+                        test::saveScreenshot(window, name, test::screenshotFolder() + QStringLiteral("/pages"));
                 }
                 closePopups();
             }
