@@ -2,7 +2,7 @@
 // Japanese, at 640x480 and 1024x768, text scale 1, 1.5 and 2: no text or
 // control lies under another visible item (a banner, a dialog's button row)
 // or reaches past the window's edges. The check reads the items' geometry, so
-// the 24 layouts of 15 pages cost no pictures; a page that fails is saved as
+// the 24 layouts of 14 pages cost no pictures; a page that fails is saved as
 // artifacts/screenshots/layout/<code>_<page>_<width>_<scale>.png; in English
 // and Japanese at text scale 1 and 2 every page is saved to
 // artifacts/screenshots/pages/ to be looked at.
@@ -88,6 +88,7 @@ protected:
 
     void closePopups()
     {
+        evaluate(QStringLiteral("SharingStateModel.exitDemo()"));
         for (const char *name : {"v3_qa_settings_panel", "debugPanel", "screenSourceDialog"}) {
             for (QObject *popup : window->findChildren<QObject *>(QString::fromLatin1(name)))
                 QMetaObject::invokeMethod(popup, "close");
@@ -114,6 +115,11 @@ TEST_F(L10nPageLayouts, NoTextOrControlIsCoveredOrCutOnAnyPage)
         {"accessibility", settings("SettingPageNotifier.Accessibility", "v3_qa_accessibility_page")},
         {"legal", settings("SettingPageNotifier.LegalPolicy", "v3_qa_legal_page")},
         {"licence", settings("SettingPageNotifier.Licenses, 0", "v3_qa_license_text_page")},
+        {"demo",
+         [this] {
+             evaluate(QStringLiteral("SharingStateModel.demoMode = true; SharingStateModel.toDemoSelectRole()"));
+             return test::waitFor([&] { return shown(QStringLiteral("demoRoleSelectionPage")) != nullptr; });
+         }},
         {"debug",
          [this] {
              if (!showPage(ViewState::idle, QStringLiteral("v3_qa_main_page")))
