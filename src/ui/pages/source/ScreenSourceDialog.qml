@@ -25,7 +25,8 @@ Popup {
     property string receiverName: ""
     property bool virtualDisplaySupported: false
     property bool audioDriverMissing: false
-    // What is missing, in the platform's words; "" shows the catalogue's text.
+    // Why no sound server answers, in its own words; "" shows the catalogue's
+    // text for a missing driver.
     property string audioDriverProblem: ""
 
     readonly property alias dialogState: dialogState
@@ -428,8 +429,9 @@ Popup {
                     AppText {
                         id: warningText
                         width: audioTexts.textWidth - 24
-                        text: dialog.audioDriverProblem !== "" ? dialog.audioDriverProblem
-                                                               : Texts.v3_present_select_screen_mac_audio_driver
+                        text: dialog.audioDriverProblem !== ""
+                              ? Texts.fill(Texts.v3_present_select_screen_sound_server_missing, dialog.audioDriverProblem)
+                              : Texts.v3_present_select_screen_mac_audio_driver
                         pixelSize: 14
                         color: "#EC6200"
                     }
