@@ -238,7 +238,7 @@ const TextEntry kEntries[] = {
     {"v3_present_select_screen_extension_desc2", "在您的個人裝置與IFP之間拖曳內容，增強即時互動與控制。"},
     {"v3_present_select_screen_mac_audio_driver", "尚未安裝音訊驅動程式，聲音將無法透過 IFP 播放，請點擊安裝。"},
     {"v3_present_select_screen_share_audio", "分享電腦音訊。"},
-    {"v3_present_select_screen_sound_server_missing", "无法共享声音：没有 PulseAudio 或 PipeWire 声音服务器响应 (%s)。请启动一个声音服务器（例如 pulseaudio --start 或 pipewire-pulse），然后重新打开此对话框。"},
+    {"v3_present_select_screen_sound_server_missing", "无法共享声音：没有PulseAudio或PipeWire声音服务器响应（%s）。请启动一个声音服务器（例如pulseaudio --start或pipewire-pulse），然后重新打开此对话框。"},
     {"v3_present_select_screen_subtitle", "請選擇螢幕分享的方式"},
     {"v3_present_session_full", "連線數已滿"},
     {"v3_present_session_full_action", "確定"},

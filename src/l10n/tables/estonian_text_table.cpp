@@ -242,7 +242,7 @@ const TextEntry kEntries[] = {
      "Lohistage sisu oma isikliku seadme ja IFP vahel, et parandada reaalajas suhtlust ja juhtimist."},
     {"v3_present_select_screen_mac_audio_driver", "Heli ei saa jagada. Palun installige helidraiver."},
     {"v3_present_select_screen_share_audio", "Jaga arvuti heli."},
-    {"v3_present_select_screen_sound_server_missing", "Heli ei saa jagada: ükski PulseAudio või PipeWire'i heliserver ei vasta (%s). Käivitage see (nt pulseaudio --start või pipewire-pulse) ja avage see dialoog uuesti."},
+    {"v3_present_select_screen_sound_server_missing", "Heli ei saa jagada: ükski PulseAudio või PipeWire heliserver ei vasta (%s). Käivitage see (nt pulseaudio --start või pipewire-pulse) ja avage see dialoog uuesti."},
     {"v3_present_select_screen_subtitle", "%s soovib jagada teie ekraani. Valige, mida jagada."},
     {"v3_present_session_full", "Seanss on täis"},
     {"v3_present_session_full_action", "OK"},
