@@ -181,7 +181,7 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
         rtcLog->configure(folder, stats, events);
     };
     debug.resetRtcLog = [rtcLog] { rtcLog->reset(); };
-    debug.shareLogFile = [](QString *failure) { return shareLogFile({}, failure); };
+    debug.shareLogFile = [](LogShareFailure *failure) { return shareLogFile({}, failure); };
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
     m_toasts = std::make_unique<ToastCenter>(nullptr);
     m_screenSelection = std::make_unique<ScreenSelectionModel>(nullptr);

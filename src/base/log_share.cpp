@@ -52,13 +52,14 @@ ShareSheet::Result FolderShareSheet::shareFile(const QString &filePath, const QS
         return {true, QStringLiteral("success"), {}}; // it ends, and goes, by itself
     if (opener->error() == QProcess::FailedToStart || opener->exitStatus() != QProcess::NormalExit ||
         opener->exitCode() != 0)
-        return {false, {}, QStringLiteral("Unable to open the folder %1").arg(folder)};
+        return {false, {}, QStringLiteral("Unable to open the folder %1").arg(folder), folder};
     return {true, QStringLiteral("success"), {}};
 }
 
-bool shareLogFile(const LogExport &options, QString *failure)
+bool shareLogFile(const LogExport &options, LogShareFailure *failure)
 {
     QString written;
+    QString unopenedFolder;
     try {
         const QString path = QDir(documentsFolder(options.documentsDir))
                                  .filePath(QString::fromLatin1(kLogExportFileName));
@@ -72,17 +73,17 @@ bool shareLogFile(const LogExport &options, QString *failure)
         FolderShareSheet folderSheet;
         ShareSheet &sheet = options.shareSheet ? *options.shareSheet : folderSheet;
         const ShareSheet::Result result = sheet.shareFile(path, QStringLiteral("Quorvel logs"));
-        if (!result.ok)
+        if (!result.ok) {
+            unopenedFolder = result.folder;
             fail(result.error);
+        }
         appLogger().info(QStringLiteral("Finish sharing the log file. ") + result.status);
         return true;
     } catch (const std::exception &e) {
         const QString why = QString::fromStdString(e.what());
         appLogger().severe(QStringLiteral("Failed to share logs"), why, currentStackTrace());
-        if (failure) {
-            *failure = written.isEmpty() ? QStringLiteral("The logs could not be written: %1").arg(why)
-                                         : QStringLiteral("%1. The logs are in %2").arg(why, written);
-        }
+        if (failure)
+            *failure = {why, unopenedFolder, written};
         return false;
     }
 }

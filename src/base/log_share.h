@@ -19,6 +19,7 @@ public:
         bool ok = false;
         QString status; // e.g. "success" or "dismissed" when ok
         QString error;  // why the share failed when not ok
+        QString folder; // the folder that could not be opened, when that failed
     };
     virtual ~ShareSheet() = default;
     virtual Result shareFile(const QString &filePath, const QString &subject) = 0;
@@ -40,10 +41,17 @@ struct LogExport {
 
 inline constexpr const char *kLogExportFileName = "quorvel-logs.txt";
 
+// What the person who asked learns of a failed export: the page words it in
+// their language.
+struct LogShareFailure {
+    QString error;  // what went wrong, in the system's words
+    QString folder; // the folder that could not be opened, when that failed
+    QString file;   // the written file; "" when it could not be written
+};
+
 // Writes the log file and shares it. True on success; any failure is logged as
 // SEVERE "Failed to share logs" and gives false (the written file stays).
-// failure, when given, receives a sentence for the person who asked: where
-// the written file is when only the share failed.
-bool shareLogFile(const LogExport &options = {}, QString *failure = nullptr);
+// failure, when given, receives what went wrong and where the written file is.
+bool shareLogFile(const LogExport &options = {}, LogShareFailure *failure = nullptr);
 
 } // namespace quorvel

@@ -96,6 +96,9 @@
     TEXT(toast_maximum_remote_screen, "The max number of shared screens has been reached.") \
     TEXT(toast_maximum_split_screen, "The max number of split screens has been reached.") \
     TEXT(v3_annotation_hidden_without_tray, "The annotation window is hidden. To show it again, tap the annotation button on the sharing page.") \
+    TEXT(v3_debug_logs_folder_unopened, "Unable to open the folder %s.") \
+    TEXT(v3_debug_logs_location, "The logs are in %s.") \
+    TEXT(v3_debug_logs_unwritten, "The logs could not be written: %s") \
     TEXT(v3_device_list_button_device_list, "Device List") \
     TEXT(v3_device_list_button_text, "Quick connect by") \
     TEXT(v3_device_list_dialog_connect, "Connect") \
@@ -248,6 +251,9 @@
     TEXT(v3_present_select_screen_extension_desc2, "Drag content between your personal device and the IFP, enhancing real-time interaction and control.") \
     TEXT(v3_present_select_screen_mac_audio_driver, "Unable to share audio. Please install audio driver.") \
     TEXT(v3_present_select_screen_share_audio, "Share computer audio.") \
+    TEXT(v3_present_select_screen_sound_server_missing, \
+         "Unable to share sound: no PulseAudio or PipeWire sound server answers (%s). " \
+         "Start one (e.g. pulseaudio --start, or pipewire-pulse) and open this dialog again.") \
     TEXT(v3_present_select_screen_subtitle, "%s wants to share your screen. Choose what to share.") \
     TEXT(v3_present_session_full, "Session Full") \
     TEXT(v3_present_session_full_action, "OK") \

@@ -164,11 +164,13 @@ TEST(LogExport, AFailedShareIsLoggedAndGivesFalseButKeepsTheFile)
     sheet.result = {false, {}, QStringLiteral("sharing refused")};
     test::LogCapture log;
 
-    QString failure;
+    LogShareFailure failure;
     EXPECT_FALSE(shareLogFile({&sheet, documents.path(), &buffer}, &failure));
     const QString path = QDir(documents.path()).filePath("quorvel-logs.txt");
     EXPECT_EQ(readAll(path), QByteArray("kept"));
-    EXPECT_EQ(failure, "sharing refused. The logs are in " + path) << "the person learns where the file is";
+    EXPECT_EQ(failure.error, "sharing refused");
+    EXPECT_EQ(failure.file, path) << "the person learns where the file is";
+    EXPECT_EQ(failure.folder, "") << "no folder failed to open";
     const auto records = log.records();
     ASSERT_FALSE(records.empty());
     EXPECT_EQ(records.back().level, LogLevel::Severe);
@@ -186,10 +188,11 @@ TEST(LogExport, AnUnusableDocumentsFolderFails)
     LogBuffer buffer;
     FakeShareSheet sheet;
     test::LogCapture log;
-    QString failure;
+    LogShareFailure failure;
     EXPECT_FALSE(shareLogFile({&sheet, dir.filePath("file/below"), &buffer}, &failure));
     EXPECT_TRUE(sheet.shared.isEmpty());
-    EXPECT_EQ(failure, "The logs could not be written: Unable to get application documents directory");
+    EXPECT_EQ(failure.error, "Unable to get application documents directory");
+    EXPECT_EQ(failure.file, "") << "nothing was written";
     EXPECT_EQ(log.records().back().error, "Unable to get application documents directory");
 }
 
@@ -225,6 +228,7 @@ TEST(LogExport, TheFolderOpenerReportsWhatTheDesktopAnswered)
         EXPECT_EQ(result.ok, c.ok) << c.what;
         if (!c.ok) {
             EXPECT_EQ(result.error, "Unable to open the folder " + documents.path()) << c.what;
+            EXPECT_EQ(result.folder, documents.path()) << c.what;
         }
     }
 }

@@ -179,9 +179,8 @@ TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSw
     auto &unreachable = switcher(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("none")));
     unreachable.checkDriver();
     EXPECT_TRUE(test::waitFor([&] { return unreachable.driverMissing(); }, 10000));
-    // What a Linux user is told is missing.
-    EXPECT_TRUE(unreachable.driverProblem().contains("no PulseAudio or PipeWire sound server answers"))
-        << unreachable.driverProblem().toStdString();
+    // The server's own error, which the dialog shows in its sentence.
+    EXPECT_FALSE(unreachable.driverProblem().isEmpty());
     EXPECT_FALSE(switchNow());
     EXPECT_GE(log.count(LogLevel::Warning, QStringLiteral("Failed to set default audio output")), 1);
 

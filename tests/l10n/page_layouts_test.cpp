@@ -2,8 +2,10 @@
 // Japanese, at 640x480 and 1024x768, text scale 1, 1.5 and 2: no text or
 // control lies under another visible item (a banner, a dialog's button row)
 // or reaches past the window's edges. The check reads the items' geometry, so
-// the 24 layouts of 15 pages cost no pictures; a page that fails is saved as
-// artifacts/screenshots/layout/<code>_<page>_<width>_<scale>.png.
+// the 24 layouts of 14 pages cost no pictures; a page that fails is saved as
+// artifacts/screenshots/layout/<code>_<page>_<width>_<scale>.png; in English
+// and Japanese at text scale 1 and 2 every page is saved to
+// artifacts/screenshots/pages/ to be looked at.
 #include "app/composition.h"
 #include "base/text_scale_provider.h"
 #include "layout_faults.h"
@@ -86,6 +88,7 @@ protected:
 
     void closePopups()
     {
+        evaluate(QStringLiteral("SharingStateModel.exitDemo()"));
         for (const char *name : {"v3_qa_settings_panel", "debugPanel", "screenSourceDialog"}) {
             for (QObject *popup : window->findChildren<QObject *>(QString::fromLatin1(name)))
                 QMetaObject::invokeMethod(popup, "close");
@@ -112,6 +115,11 @@ TEST_F(L10nPageLayouts, NoTextOrControlIsCoveredOrCutOnAnyPage)
         {"accessibility", settings("SettingPageNotifier.Accessibility", "v3_qa_accessibility_page")},
         {"legal", settings("SettingPageNotifier.LegalPolicy", "v3_qa_legal_page")},
         {"licence", settings("SettingPageNotifier.Licenses, 0", "v3_qa_license_text_page")},
+        {"demo",
+         [this] {
+             evaluate(QStringLiteral("SharingStateModel.demoMode = true; SharingStateModel.toDemoSelectRole()"));
+             return test::waitFor([&] { return shown(QStringLiteral("demoRoleSelectionPage")) != nullptr; });
+         }},
         {"debug",
          [this] {
              if (!showPage(ViewState::idle, QStringLiteral("v3_qa_main_page")))
@@ -146,10 +154,16 @@ TEST_F(L10nPageLayouts, NoTextOrControlIsCoveredOrCutOnAnyPage)
                     ASSERT_TRUE(page.show()) << "the page does not show";
                     // Layout settles and opening transitions end.
                     QTest::qWait(120);
-                    const std::string faults = test::layoutFaults(window);
+                    // The language and debug pages are lists of rows in a scrolling column.
+                    const std::string faults = test::layoutFaults(
+                        window, {QStringLiteral("languageList"), QStringLiteral("debugSwitchList")});
                     EXPECT_EQ(faults, "");
                     if (!faults.empty())
                         test::saveScreenshot(window, name, test::screenshotFolder() + QStringLiteral("/layout"));
+                    else if (QLatin1String(option) != QLatin1String("large") &&
+                             (QLatin1String(language.code) == QLatin1String("en") ||
+                              QLatin1String(language.code) == QLatin1String("ja")))
+                        test::saveScreenshot(window, name, test::screenshotFolder() + QStringLiteral("/pages"));
                 }
                 closePopups();
             }

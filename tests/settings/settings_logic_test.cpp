@@ -129,6 +129,7 @@ protected:
     QStringList writer; // the log writer's calls
     std::unique_ptr<DebugSwitchPageState> state;
     LogLevel savedLevel = rootLogLevel();
+    std::optional<LogShareFailure> shareFailure; // how "Get Logs" fails, if it does
 
     void SetUp() override
     {
@@ -146,6 +147,11 @@ protected:
             writer << QStringLiteral("configure %1 %2 %3").arg(folder).arg(stats).arg(events);
         };
         parts.resetRtcLog = [this] { writer << QStringLiteral("reset"); };
+        parts.shareLogFile = [this](LogShareFailure *failure) {
+            if (shareFailure)
+                *failure = *shareFailure;
+            return !shareFailure;
+        };
         state = std::make_unique<DebugSwitchPageState>(parts);
     }
     void TearDown() override
@@ -153,6 +159,22 @@ protected:
         setRootLogLevel(savedLevel);
     }
 };
+
+// The page words the failure in the person's language from its parts.
+TEST_F(DebugSwitches, AFailedGetLogsTellsWhatWentWrongAndWhereTheFileIs)
+{
+    shareFailure = LogShareFailure{"Unable to open the folder /d", "/d", "/d/quorvel-logs.txt"};
+    EXPECT_FALSE(state->shareLogs());
+    EXPECT_TRUE(state->logsFailed());
+    EXPECT_EQ(state->logsError(), "Unable to open the folder /d");
+    EXPECT_EQ(state->logsUnopenedFolder(), "/d");
+    EXPECT_EQ(state->logsFile(), "/d/quorvel-logs.txt");
+
+    shareFailure.reset();
+    EXPECT_TRUE(state->shareLogs());
+    EXPECT_FALSE(state->logsFailed());
+    EXPECT_EQ(state->logsFile(), "");
+}
 
 TEST_F(DebugSwitches, OpeningShowsTheValuesInForceAndTheProfileBitrates)
 {

@@ -1,16 +1,26 @@
 #pragma once
 // What a person cannot read or reach in a window as it stands: a text or a
 // control that lies under another visible item drawn after it (a banner, a
-// dialog's button row, another text), or that reaches past the window's
-// edges. Found from the items' geometry and drawing order, so a check costs
-// no picture.
+// dialog's button row, another text), that reaches past the window's edges,
+// or that a scrolling view cuts. Found from the items' geometry and drawing
+// order, so a check costs no picture.
 //
 // Checked ("the parts"): every visible text with text (its ink, not its
 // box) and every visible button or check box. Drawing over a part: a filled
 // rectangle, an image or a text that the scene graph draws later, unless it
 // belongs to the part (its descendant) or holds it (its ancestor). What a
-// clipping ancestor (a scrolled list) hides is not covered but out of view,
-// and a part out of view is not checked.
+// clipping ancestor hides is not covered but out of view.
+//
+// Inside a scrolling view (a Flickable) a part is seen only within the
+// view's viewport. As the window stands (a page as it opens), a part the
+// viewport's edge cuts in two is a fault: the person sees half a button or
+// half a line: a page that holds a little more than its view shows should
+// close up to fit. A list (ListView, GridView, or a view the caller names as
+// a list of rows) scrolls its rows by design, so a row cut at its edge is
+// fine there, as is a text longer than the viewport and anything in a view
+// whose content is over a quarter taller than it (large text in a small
+// window). In every view a part wholly or partly out of view must lie within
+// what the view can scroll to.
 
 #include <QColor>
 #include <QPointF>
@@ -19,6 +29,7 @@
 #include <QQuickWindow>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <algorithm>
@@ -69,6 +80,79 @@ inline bool paints(QQuickItem *item)
     return false;
 }
 
+inline bool isAncestor(QQuickItem *ancestor, QQuickItem *item)
+{
+    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
+        if (p == ancestor)
+            return true;
+    }
+    return false;
+}
+
+inline QRectF sceneRectOf(QQuickItem *item)
+{
+    return item->mapRectToScene(isText(item) ? inkOf(item) : QRectF(0, 0, item->width(), item->height()));
+}
+
+inline bool within(const QRectF &inner, const QRectF &outer)
+{
+    return inner.left() >= outer.left() - 1 && inner.right() <= outer.right() + 1 && inner.top() >= outer.top() - 1 &&
+           inner.bottom() <= outer.bottom() + 1;
+}
+
+// A view whose content is taller than this many viewports has to scroll;
+// below it the page is meant to fit.
+constexpr qreal kScrollingOverflow = 1.25;
+
+// Why the scrolling views that hold the part do not show it whole, or "".
+// Each view judges what its inner views and clipping items leave of it.
+inline QString viewFault(QQuickItem *part, const QStringList &lists)
+{
+    const QRectF full = sceneRectOf(part);
+    QRectF shown = full;
+    for (QQuickItem *view = part->parentItem(); view; view = view->parentItem()) {
+        const QRectF bounds = view->mapRectToScene(QRectF(0, 0, view->width(), view->height()));
+        auto *content = view->inherits("QQuickFlickable") ? view->property("contentItem").value<QQuickItem *>()
+                                                          : nullptr;
+        if (!content || !isAncestor(content, part)) {
+            // Not a view, or a scrollbar or header of one rather than its content.
+            if (view->clip())
+                shown = shown.intersected(bounds);
+            continue;
+        }
+        const QRectF viewport = bounds;
+        if (within(shown, viewport)) {
+            shown = shown.intersected(viewport);
+            continue;
+        }
+        // What the view can scroll to, in its content's coordinates.
+        const QRectF reach(view->property("originX").toReal(), view->property("originY").toReal(),
+                           std::max(view->width(), view->property("contentWidth").toReal()),
+                           std::max(view->height(), view->property("contentHeight").toReal()));
+        const QRectF inContent = content->mapRectFromScene(shown.isEmpty() ? full : shown);
+        const QString name = view->objectName().isEmpty() ? QString::fromLatin1(view->metaObject()->className())
+                                                          : view->objectName();
+        if (!shown.isEmpty() && !within(inContent, reach))
+            return QStringLiteral("lies where %1 cannot scroll to").arg(name);
+        // A list's rows, a text longer than the viewport, and the content of
+        // a view that holds much more than it shows (large text in a small
+        // window) are read by scrolling through them. A view that holds a
+        // little more than it shows should have closed up to fit.
+        const qreal overflow = reach.height() / std::max<qreal>(1, view->height());
+        const bool scrolledThrough = view->inherits("QQuickItemView") || lists.contains(view->objectName()) ||
+                                     overflow > kScrollingOverflow || shown.height() > viewport.height() + 1 ||
+                                     shown.width() > viewport.width() + 1;
+        if (!scrolledThrough && shown.intersects(viewport))
+            return QStringLiteral("cut at the edge of %1 (%2,%3 %4x%5 in %6,%7 %8x%9; content %10 high)")
+                .arg(name)
+                .arg(shown.x()).arg(shown.y()).arg(shown.width()).arg(shown.height())
+                .arg(viewport.x()).arg(viewport.y()).arg(viewport.width()).arg(viewport.height())
+                .arg(reach.height());
+        shown = shown.intersected(viewport);
+    }
+    return {};
+}
+
 // Every visible item in the order the scene graph draws it: an item's
 // children of negative z before it, the others after it, by z then in order.
 inline void collect(QQuickItem *item, QRectF clip, qreal opacity, std::vector<Drawn> &out)
@@ -78,9 +162,8 @@ inline void collect(QQuickItem *item, QRectF clip, qreal opacity, std::vector<Dr
     opacity *= item->opacity();
     if (opacity < 0.05)
         return;
-    const QRectF own = isText(item) ? inkOf(item) : QRectF(0, 0, item->width(), item->height());
-    const QRectF scene = item->mapRectToScene(own);
-    if (item->clip())
+    const QRectF scene = sceneRectOf(item);
+    if (item->clip() || item->inherits("QQuickFlickable"))
         clip = clip.intersected(item->mapRectToScene(QRectF(0, 0, item->width(), item->height())));
     QList<QQuickItem *> children = item->childItems();
     std::stable_sort(children.begin(), children.end(),
@@ -96,15 +179,6 @@ inline void collect(QQuickItem *item, QRectF clip, qreal opacity, std::vector<Dr
     }
 }
 
-inline bool isAncestor(QQuickItem *ancestor, QQuickItem *item)
-{
-    for (QQuickItem *p = item->parentItem(); p; p = p->parentItem()) {
-        if (p == ancestor)
-            return true;
-    }
-    return false;
-}
-
 inline QString nameOf(QQuickItem *item)
 {
     if (isText(item))
@@ -118,10 +192,11 @@ inline QString nameOf(QQuickItem *item)
 
 } // namespace layout_detail
 
-// One line for each part that is covered or reaches past the window's edge;
+// One line for each part that is covered, cut by a scrolling view or reaches
+// past the window's edge;
 // "" when every part can be seen whole. Overlaps of a pixel or two (rounding,
 // anti-aliased edges) do not count.
-inline std::string layoutFaults(QQuickWindow *window)
+inline std::string layoutFaults(QQuickWindow *window, const QStringList &lists = {})
 {
     using namespace layout_detail;
     QQuickItem *root = window->contentItem();
@@ -144,11 +219,17 @@ inline std::string layoutFaults(QQuickWindow *window)
     std::string found;
     for (size_t i = 0; i < drawn.size(); ++i) {
         const Drawn &part = drawn[i];
-        if ((!isText(part.item) && !isControl(part.item)) || part.rect.isEmpty())
+        if (!isText(part.item) && !isControl(part.item))
             continue;
         if (topDialog && part.item != topDialog && !isAncestor(topDialog, part.item))
             continue;
-        QString fault;
+        QString fault = viewFault(part.item, lists);
+        if (!fault.isEmpty()) {
+            found += (nameOf(part.item) + QStringLiteral(": ") + fault + u'\n').toStdString();
+            continue;
+        }
+        if (part.rect.isEmpty())
+            continue;
         if (part.rect.left() < windowRect.left() - 1 || part.rect.right() > windowRect.right() + 1 ||
             part.rect.top() < windowRect.top() - 1 || part.rect.bottom() > windowRect.bottom() + 1) {
             fault = QStringLiteral("reaches past the window (%1,%2 %3x%4)")

@@ -34,8 +34,9 @@ class AudioOutputSwitcher : public QObject
     // sound system cannot be reached); the source dialog then greys out the
     // share-sound option. Updated by checkDriver().
     Q_PROPERTY(bool driverMissing READ driverMissing NOTIFY driverMissingChanged)
-    // While the driver is missing: what is missing, for the person (the
-    // platform's own words, e.g. no sound server answers); "" otherwise.
+    // While the driver is missing: why the sound system cannot be reached, in
+    // its own words (e.g. the sound server's connection error); the source
+    // dialog words the rest in the person's language. "" otherwise.
     Q_PROPERTY(QString driverProblem READ driverProblem NOTIFY driverMissingChanged)
 
 public:
@@ -84,7 +85,8 @@ class AudioEndpoints
 public:
     virtual ~AudioEndpoints() = default;
     virtual bool isAvailable() = 0;
-    // "" when available; else what is missing, in words for the person.
+    // "" when available; else why the sound system cannot be reached, in its
+    // own words.
     virtual QString unavailableReason() { return isAvailable() ? QString() : QStringLiteral("no sound system answers"); }
     virtual std::optional<AudioDevice> defaultOutput() = 0;
     virtual QList<AudioDevice> outputs() = 0;

@@ -28,12 +28,9 @@ public:
 
     QString unavailableReason() override
     {
-        const QString error = connect();
-        if (error.isEmpty())
-            return {};
-        return QStringLiteral("Unable to share sound: no PulseAudio or PipeWire sound server answers (%1). "
-                              "Start one (e.g. pulseaudio --start, or pipewire-pulse) and open this dialog again.")
-            .arg(error);
+        // The connection's error; the dialog says that no PulseAudio or
+        // PipeWire sound server answers.
+        return connect();
     }
 
     std::optional<AudioDevice> defaultOutput() override

@@ -403,17 +403,17 @@ Item {
 
         function test_layout_in_the_window_data() {
             return [
-                { tag: "smallest window, text scale 1", width: 640, height: 480, scale: 1, scrolls: false, tallGap: false },
-                { tag: "smallest window, text scale 2", width: 640, height: 480, scale: 2, scrolls: true, tallGap: false },
-                { tag: "larger window, text scale 1", width: 1024, height: 768, scale: 1, scrolls: false, tallGap: true },
-                { tag: "larger window, text scale 2", width: 1024, height: 768, scale: 2, scrolls: false, tallGap: true },
+                { tag: "smallest window, text scale 1", width: 640, height: 480, scale: 1, logoGap: 35 },
+                { tag: "smallest window, text scale 2", width: 640, height: 480, scale: 2, logoGap: 0 },
+                { tag: "larger window, text scale 1", width: 1024, height: 768, scale: 1, logoGap: 95 },
+                { tag: "larger window, text scale 2", width: 1024, height: 768, scale: 2, logoGap: 95 },
             ]
         }
 
-        // Nothing of the page runs under the maker's logo; at the smallest
-        // window it fits without scrolling, errors under both fields included;
-        // with large text it scrolls and Next, given the focus, is scrolled
-        // into view. Screenshots, with the saved codes open too, for people to
+        // Nothing of the page runs under the maker's logo; it fits without
+        // scrolling, errors under both fields included: with large text in the
+        // smallest window the gaps close up and the product logo goes. Next,
+        // given the focus, is in view. Screenshots, with the saved codes open too, for people to
         // look at.
         function test_layout_in_the_window(data) {
             root.width = data.width
@@ -444,11 +444,12 @@ Item {
                                Math.min(c.y + c.height, view.y + view.height) - y)
             }
             verify(!overlaps(seen(), makerLogo), JSON.stringify([seen(), makerLogo]))
-            compare(scroller.contentHeight > scroller.height, data.scrolls)
+            compare(scroller.contentHeight > scroller.height, false)
 
             const logoBottom = sceneRect(findChild(shown, "productLogo"), area)
             const quickConnect = sceneRect(shown.deviceListButton, area)
-            compare(quickConnect.y - (logoBottom.y + logoBottom.height), data.tallGap ? 95 : 35)
+            compare(quickConnect.y - (logoBottom.y + logoBottom.height), data.logoGap)
+            compare(findChild(shown, "productLogo").visible, data.logoGap > 0)
 
             const shot = (suffix) => {
                 const path = TestArtifacts.screenshotPath("main_page_" + data.width + "_scale" + data.scale + suffix)

@@ -73,6 +73,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "debugSwitchList"
         anchors.fill: parent
         contentWidth: width
         contentHeight: column.implicitHeight
@@ -173,9 +174,16 @@ Item {
             }
             Text {
                 objectName: "logsMessageText"
-                visible: DebugSwitchPageState.logsMessage !== ""
+                readonly property var logs: DebugSwitchPageState
+                visible: logs.logsFailed
                 width: column.width
-                text: DebugSwitchPageState.logsMessage
+                // What went wrong, then where the written file is.
+                text: !logs.logsFailed ? ""
+                    : logs.logsFile === "" ? Texts.fill(Texts.v3_debug_logs_unwritten, logs.logsError)
+                    : (logs.logsUnopenedFolder !== ""
+                       ? Texts.fill(Texts.v3_debug_logs_folder_unopened, logs.logsUnopenedFolder)
+                       : logs.logsError + ".")
+                      + " " + Texts.fill(Texts.v3_debug_logs_location, logs.logsFile)
                 color: "#F44336"
                 font.family: AppStyle.fontFamily
                 font.pixelSize: 14

@@ -32,7 +32,8 @@ void DebugSwitchPageState::openPage()
     m_profileResolved = false;
     m_profileName.clear();
     m_logFolder.clear();
-    m_logsMessage.clear();
+    m_logsFailed = false;
+    m_logsFailure = {};
     m_statsLog = false;
     m_eventLog = false;
     m_minKbps = 0;
@@ -151,9 +152,10 @@ void DebugSwitchPageState::applyRtcLogSwitch(LogKind kind, bool on, const QStrin
 
 bool DebugSwitchPageState::shareLogs()
 {
-    QString failure;
+    LogShareFailure failure;
     const bool shared = m_parts.shareLogFile && m_parts.shareLogFile(&failure);
-    m_logsMessage = shared ? QString() : failure;
+    m_logsFailed = !shared;
+    m_logsFailure = shared ? LogShareFailure{} : failure;
     Q_EMIT changed();
     return shared;
 }

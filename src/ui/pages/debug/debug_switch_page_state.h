@@ -12,6 +12,7 @@
 // start-up value until the next start.
 
 #include "base/debug_switches.h"
+#include "base/log_share.h"
 
 #include <QObject>
 #include <QString>
@@ -51,8 +52,13 @@ class DebugSwitchPageState : public QObject
     Q_PROPERTY(int minBitrateKbps READ minBitrateKbps NOTIFY changed)
     Q_PROPERTY(int maxBitrateKbps READ maxBitrateKbps NOTIFY changed)
     Q_PROPERTY(bool debugOverlay READ debugOverlay NOTIFY changed)
-    // After a failed "Get Logs": what went wrong and where the file is.
-    Q_PROPERTY(QString logsMessage READ logsMessage NOTIFY changed)
+    // After a failed "Get Logs": what went wrong (in the system's words), the
+    // folder that could not be opened, and the written file ("" when it
+    // could not be written). The page words them in the person's language.
+    Q_PROPERTY(bool logsFailed READ logsFailed NOTIFY changed)
+    Q_PROPERTY(QString logsError READ logsError NOTIFY changed)
+    Q_PROPERTY(QString logsUnopenedFolder READ logsUnopenedFolder NOTIFY changed)
+    Q_PROPERTY(QString logsFile READ logsFile NOTIFY changed)
 
 public:
     enum LogKind { StatsLog, EventLog };
@@ -68,8 +74,8 @@ public:
         std::function<void(const QString &, bool, bool)> configureRtcLog;
         std::function<void()> resetRtcLog;
         // Writes the in-memory log to a file and shares it; on failure fills
-        // in a sentence for the page.
-        std::function<bool(QString *failure)> shareLogFile;
+        // in what went wrong and where the file is.
+        std::function<bool(LogShareFailure *failure)> shareLogFile;
     };
 
     explicit DebugSwitchPageState(Parts parts, QObject *parent = nullptr);
@@ -89,7 +95,10 @@ public:
     bool debugOverlay() const { return m_overlay; }
     // The running program's flags: the overlay follows the switch at once.
     const DebugFlags &flagsInForce() const { return m_inForce; }
-    QString logsMessage() const { return m_logsMessage; }
+    bool logsFailed() const { return m_logsFailed; }
+    QString logsError() const { return m_logsFailure.error; }
+    QString logsUnopenedFolder() const { return m_logsFailure.folder; }
+    QString logsFile() const { return m_logsFailure.file; }
 
     // A new page: every field back to its start and the settings read again.
     Q_INVOKABLE void openPage();
@@ -131,7 +140,8 @@ private:
     bool m_profileResolved = false;
     QString m_profileName;
     QString m_logFolder;
-    QString m_logsMessage;
+    bool m_logsFailed = false;
+    LogShareFailure m_logsFailure;
     bool m_statsLog = false;
     bool m_eventLog = false;
     int m_minKbps = 0;

@@ -35,6 +35,7 @@ Item {
             y: Math.max(0, (scroller.contentHeight - implicitHeight) / 2)
 
             AppText {
+                id: title
                 objectName: "demoSelectRoleTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -45,15 +46,23 @@ Item {
                 font.letterSpacing: -0.24
             }
 
-            Item { width: 1; height: 60 }
+            Item {
+                width: 1
+                height: Math.max(16, Math.min(60, scroller.height - title.height - cards.cardHeight))
+            }
 
             Row {
                 id: cards
+                // Where the cards and the title do not fit above the fold the
+                // cards grow shorter, down to what their icon and title need.
+                readonly property real cardHeight: Math.max(Math.min(300, scroller.height - title.height - 16),
+                                                            shareCard.minimumHeight, receiveCard.minimumHeight)
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 16
 
                 DemoRoleCard {
                     id: shareCard
+                    height: cards.cardHeight
                     objectName: "demoShareCard"
                     title: Texts.v3_main_select_role_share
                     iconSource: "qrc:/assets/images/v3_ic_select_share.svg"
@@ -62,6 +71,7 @@ Item {
 
                 DemoRoleCard {
                     id: receiveCard
+                    height: cards.cardHeight
                     objectName: "demoReceiveCard"
                     title: Texts.v3_main_select_role_receive
                     iconSource: "qrc:/assets/images/v3_ic_select_receive.svg"

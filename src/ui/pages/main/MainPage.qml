@@ -164,10 +164,16 @@ FocusScope {
             y: Math.max(0, (scroller.contentHeight - implicitHeight) / 2)
             spacing: 0
 
+            // With large text in a small window the gaps close up and the
+            // logo goes, so that Next stays in view above the fold.
+            readonly property bool tight: 48 + 35 + deviceListButton.height + 2 * 16
+                                          + orRow.height + codeInputs.height + nextButton.height > scroller.height
+
             Image {
                 objectName: "productLogo"
                 anchors.horizontalCenter: parent.horizontalCenter
-                height: 48
+                visible: !content.tight
+                height: visible ? 48 : 0
                 width: implicitWidth > 0 ? height * implicitWidth / implicitHeight : 0
                 sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
@@ -175,7 +181,7 @@ FocusScope {
                 Accessible.ignored: true
             }
 
-            Item { width: 1; height: 35 }
+            Item { width: 1; height: content.tight ? 0 : 35 }
             Item { width: 1; height: scroller.height >= 480 ? 60 : 0 }
 
             FocusRingButton {
@@ -234,9 +240,10 @@ FocusScope {
                 }
             }
 
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: content.tight ? 4 : 16 }
 
             Row {
+                id: orRow
                 width: 300
                 spacing: 12
 
@@ -262,7 +269,7 @@ FocusScope {
                 }
             }
 
-            Item { width: 1; height: 16 }
+            Item { width: 1; height: content.tight ? 4 : 16 }
 
             CodeInputs {
                 id: codeInputs

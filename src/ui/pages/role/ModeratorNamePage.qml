@@ -35,9 +35,14 @@ FocusScope {
         width: 475
         // Never taller than the page less a margin, so the card keeps its
         // corners in a small window, and clear of the wallpaper's maker logo
-        // where it reaches its columns; the form scrolls inside it.
-        readonly property real room: page.height - 16 - Math.max(16, AppStyle.makerLogoBand(page.width, width))
-        height: Math.max(0, Math.min(504, room))
+        // where it reaches its columns; taller than usual where large text
+        // needs it and the page has room. The form closes up to fit, and
+        // scrolls inside the card where even that does not fit.
+        readonly property real roomAboveLogo: page.height - 16 - Math.max(16, AppStyle.makerLogoBand(page.width, width))
+        // Where even the closed-up form does not fit above the logo, the card
+        // reaches down over it instead of scrolling its button away.
+        readonly property real room: form.partsHeight + 8 + 2 * 8 > roomAboveLogo ? page.height - 32 : roomAboveLogo
+        height: Math.max(0, Math.min(Math.max(504, form.partsHeight + 120 + 24 + 40 + 24), room))
         anchors.horizontalCenter: parent.horizontalCenter
         y: 16 + (room - height) / 2
 
@@ -57,8 +62,8 @@ FocusScope {
         Flickable {
             id: scroller
             anchors.fill: parent
-            anchors.topMargin: 12
-            anchors.bottomMargin: 12
+            anchors.topMargin: form.tight ? 8 : 12
+            anchors.bottomMargin: form.tight ? 8 : 12
             contentWidth: width
             contentHeight: Math.max(height, form.implicitHeight)
             boundsBehavior: Flickable.StopAtBounds
@@ -70,6 +75,7 @@ FocusScope {
                 width: scroller.width - 48
                 anchors.horizontalCenter: parent.horizontalCenter
                 y: Math.max(0, (scroller.contentHeight - implicitHeight) / 2)
+                availableHeight: scroller.height
                 focus: true
                 presentController: page.presentController
                 viewStateNotifier: page.viewStateNotifier

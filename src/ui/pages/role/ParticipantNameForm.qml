@@ -61,6 +61,14 @@ FocusScope {
         return OverlayNotes.showFieldRequired(noteLayer, nameField, Texts.moderator_fill_out, fieldRequiredMs)
     }
 
+    // The height the form has to show itself in; where its parts do not fit
+    // at their full size the gaps close up and the icon shrinks, or goes.
+    property real availableHeight: 100000
+    readonly property real partsHeight: title.height + 8 + subtitle.height + fieldColumn.height
+                                        + 12 - AppStyle.focusRingWidth + actionButton.height
+    readonly property bool tight: partsHeight + 120 + 24 + 40 > availableHeight
+    readonly property real iconHeight: tight ? Math.min(120, availableHeight - partsHeight - 8 - 8) : 120
+
     implicitWidth: 300 + 2 * AppStyle.focusRingWidth
     implicitHeight: column.implicitHeight
 
@@ -71,17 +79,19 @@ FocusScope {
         Image {
             objectName: "nameStepIcon"
             anchors.horizontalCenter: parent.horizontalCenter
-            width: 138
-            height: 120
+            visible: form.iconHeight >= 40
+            height: visible ? form.iconHeight : 0
+            width: height * 138 / 120
             sourceSize: Qt.size(276, 240)
             source: form.receiving ? "qrc:/assets/images/v3_ic_select_receive.svg"
                                    : "qrc:/assets/images/v3_ic_select_share.svg"
             Accessible.ignored: true
         }
 
-        Item { width: 1; height: 24 }
+        Item { width: 1; height: !form.tight ? 24 : form.iconHeight >= 40 ? 8 : 0 }
 
         AppText {
+            id: title
             objectName: "nameStepTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -94,6 +104,7 @@ FocusScope {
         Item { width: 1; height: 8 }
 
         AppText {
+            id: subtitle
             objectName: "nameStepSubtitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -103,9 +114,10 @@ FocusScope {
             font.letterSpacing: -0.16
         }
 
-        Item { width: 1; height: 40 }
+        Item { width: 1; height: form.tight ? 8 : 40 }
 
         Column {
+            id: fieldColumn
             width: 300
             height: Math.max(84, implicitHeight)
             anchors.horizontalCenter: parent.horizontalCenter

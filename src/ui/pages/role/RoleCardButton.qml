@@ -13,6 +13,9 @@ Button {
 
     signal activated()
 
+    // The least height that shows the title whole beside a small icon.
+    readonly property real minimumHeight: 2 * 12 + 48 + 16 + label.implicitHeight
+
     implicitWidth: 300
     implicitHeight: 300
     Accessible.ignored: true
@@ -41,16 +44,18 @@ Button {
             width: parent.width
             spacing: 16
 
+            // A short card draws the icon smaller.
             Image {
                 anchors.horizontalCenter: parent.horizontalCenter
-                width: 138
-                height: 120
+                height: Math.max(48, Math.min(120, root.height - 2 * 12 - 16 - label.implicitHeight))
+                width: height * 138 / 120
                 sourceSize: Qt.size(276, 240)
                 source: root.iconSource
                 Accessible.ignored: true
             }
 
             AppText {
+                id: label
                 width: parent.width - 24
                 anchors.horizontalCenter: parent.horizontalCenter
                 horizontalAlignment: Text.AlignHCenter

@@ -82,6 +82,7 @@ FocusScope {
             y: Math.max(0, (scroller.contentHeight - implicitHeight) / 2)
 
             AppText {
+                id: title
                 objectName: "selectRoleTitle"
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -92,16 +93,26 @@ FocusScope {
                 font.letterSpacing: -0.24
             }
 
-            Item { width: 1; height: 60 - AppStyle.focusRingWidth }
+            Item {
+                width: 1
+                height: Math.max(16, Math.min(60, scroller.height - title.height - tiles.cardHeight
+                                                      - AppStyle.focusRingWidth)) - AppStyle.focusRingWidth
+            }
 
             Row {
                 id: tiles
+                // Where the cards and the title do not fit above the fold the
+                // cards grow shorter, down to what their icon and title need.
+                readonly property real cardHeight: Math.max(
+                    Math.min(300, scroller.height - title.height - 16 - AppStyle.focusRingWidth),
+                    shareTile.button.minimumHeight, receiveTile.button.minimumHeight)
                 anchors.horizontalCenter: parent.horizontalCenter
                 // 16 between the cards; each card's focus ring stands outside it.
                 spacing: 16 - 2 * AppStyle.focusRingWidth
 
                 RoleTile {
                     id: shareTile
+                    height: tiles.cardHeight + 2 * AppStyle.focusRingWidth
                     focus: true
                     title: Texts.v3_main_select_role_share
                     semanticLabel: Texts.v3_lbl_select_role_share
@@ -112,6 +123,7 @@ FocusScope {
 
                 RoleTile {
                     id: receiveTile
+                    height: tiles.cardHeight + 2 * AppStyle.focusRingWidth
                     title: Texts.v3_main_select_role_receive
                     semanticLabel: Texts.v3_lbl_select_role_receive
                     automationId: "v3_qa_select_role_receive"

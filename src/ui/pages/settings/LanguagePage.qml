@@ -19,6 +19,7 @@ Item {
 
     Flickable {
         id: scroller
+        objectName: "languageList"
         anchors.fill: parent
         anchors.leftMargin: 24
         anchors.rightMargin: 24

@@ -25,7 +25,8 @@ Popup {
     property string receiverName: ""
     property bool virtualDisplaySupported: false
     property bool audioDriverMissing: false
-    // What is missing, in the platform's words; "" shows the catalogue's text.
+    // Why no sound server answers, in its own words; "" shows the catalogue's
+    // text for a missing driver.
     property string audioDriverProblem: ""
 
     readonly property alias dialogState: dialogState
@@ -55,13 +56,18 @@ Popup {
     objectName: "screenSourceDialog"
     parent: T.Overlay.overlay
     anchors.centerIn: parent
+    // A small window: the dialog takes more of it, the gaps close up and the
+    // grid gives up more room, so that the sound row shows whole with large
+    // text too.
+    readonly property bool compact: parent ? parent.height < 532 : false
     width: parent ? Math.min(1081, parent.width - 32) : 1081
-    height: parent ? Math.min(661, parent.height - 32) : 661
+    height: parent ? Math.min(661, parent.height - (compact ? 16 : 32)) : 661
     modal: true
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
-    topPadding: 16
+    topPadding: compact ? 8 : 16
+    bottomPadding: compact ? 16 : 24
     // The right padding less the scrollbar's gutter, which the content keeps.
     readonly property real scrollGutter: 12
     rightPadding: 24 - scrollGutter
@@ -102,10 +108,11 @@ Popup {
         radius: 24
     }
 
-    // Cancel and Share stand below the rest at every size. Above them the grid
-    // takes the room there is and scrolls its tiles; with large text in a small
-    // window, where not even a row of tiles fits, the part above the buttons
-    // scrolls too, its scrollbar beside the content rather than over it.
+    // The sound row, Cancel and Share stand below the rest at every size.
+    // Above them the grid takes the room there is and scrolls its tiles; with
+    // large text in a small window, where not even a strip of tiles fits, the
+    // part above scrolls too, its scrollbar beside the content rather than
+    // over it.
     contentItem: ColumnLayout {
         spacing: 0
 
@@ -116,7 +123,11 @@ Popup {
             Layout.fillHeight: true
             clip: true
             contentWidth: width
-            contentHeight: Math.max(height, content.implicitHeight)
+            // The grid gives up room down to its least height before the
+            // rest scrolls.
+            contentHeight: Math.max(height, content.implicitHeight - tilesBox.Layout.preferredHeight
+                                            + tilesBox.Layout.minimumHeight)
+            readonly property bool tight: dialog.compact
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: GreyScrollbar {}
 
@@ -134,7 +145,7 @@ Popup {
 
                     ColumnLayout {
                         Layout.fillWidth: true
-                        Layout.topMargin: 8
+                        Layout.topMargin: scroller.tight ? 0 : 8
                         spacing: 8
 
                         AppText {
@@ -183,7 +194,7 @@ Popup {
                     }
                 }
 
-                Item { Layout.preferredHeight: 15 }
+                Item { Layout.preferredHeight: scroller.tight ? 8 : 15 }
 
                 // Tabs.
                 Item {
@@ -275,15 +286,17 @@ Popup {
                     }
                 }
 
-                Item { Layout.preferredHeight: 8 }
+                Item { Layout.preferredHeight: scroller.tight ? 4 : 8 }
 
                 // The sources of the open tab.
                 Rectangle {
+                    id: tilesBox
                     Layout.fillWidth: true
                     Layout.fillHeight: true
                     Layout.preferredHeight: 180
-                    // At least one whole row of tiles.
-                    Layout.minimumHeight: Math.max(180, grid.cellHeight + 16)
+                    // The tiles scroll in the grid: in a small window it
+                    // gives up room first, so that the sound row shows whole.
+                    Layout.minimumHeight: scroller.tight ? 48 : 100
                     color: "#E9EAF0"
                     clip: true
 
@@ -323,95 +336,108 @@ Popup {
                         }
                     }
                 }
+            }
+        }
 
-                Item { Layout.preferredHeight: 10 }
+        Item { Layout.preferredHeight: scroller.tight ? 4 : 10 }
 
-                // Sound, then Cancel and Share.
-                RowLayout {
-                    objectName: "audioRow"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(48, audioText.implicitHeight)
-                    visible: dialogState.audioRowVisible
-                    spacing: 8
+        // Sound, with what keeps it from being shared under it, stands with
+        // Cancel and Share below the scrolling part.
+        RowLayout {
+            objectName: "audioRow"
+            Layout.fillWidth: true
+            Layout.rightMargin: dialog.scrollGutter
+            Layout.preferredHeight: Math.max(48, audioTexts.implicitHeight)
+            visible: dialogState.audioRowVisible
+            spacing: 8
 
-                    FocusRingButton {
-                        id: audioCheck
-                        automationId: "v3_qa_select_screen_audio"
-                        semanticLabel: Texts.v3_lbl_select_screen_audio
-                        Accessible.role: Accessible.CheckBox
-                        Accessible.checkable: true
-                        Accessible.checked: dialogState.shareAudio
+            FocusRingButton {
+                id: audioCheck
+                Layout.alignment: Qt.AlignTop
+                automationId: "v3_qa_select_screen_audio"
+                semanticLabel: Texts.v3_lbl_select_screen_audio
+                Accessible.role: Accessible.CheckBox
+                Accessible.checkable: true
+                Accessible.checked: dialogState.shareAudio
 
-                        CheckBox {
-                            id: audioBox
-                            anchors.fill: parent
-                            padding: 2
-                            focusPolicy: Qt.StrongFocus
-                            enabled: !dialogState.audioDriverMissing
-                            checked: dialogState.shareAudio
-                            Accessible.ignored: true
-                            onToggled: {
-                                dialogState.shareAudio = checked
-                                checked = Qt.binding(() => dialogState.shareAudio)
-                            }
-                            indicator: Rectangle {
-                                x: audioBox.leftPadding
-                                anchors.verticalCenter: parent.verticalCenter
-                                implicitWidth: 20
-                                implicitHeight: 20
-                                radius: 4
-                                color: audioBox.checked ? AppStyle.primary : "white"
-                                border.width: 2
-                                border.color: dialogState.audioDriverMissing ? AppStyle.disabledBackground
-                                                                             : AppStyle.primary
-                                Text {
-                                    anchors.centerIn: parent
-                                    visible: audioBox.checked
-                                    text: "\u2713"
-                                    textFormat: Text.PlainText
-                                    color: "white"
-                                    font.pixelSize: 14
-                                    font.bold: true
-                                }
-                            }
+                CheckBox {
+                    id: audioBox
+                    anchors.fill: parent
+                    padding: 2
+                    focusPolicy: Qt.StrongFocus
+                    enabled: !dialogState.audioDriverMissing
+                    checked: dialogState.shareAudio
+                    Accessible.ignored: true
+                    onToggled: {
+                        dialogState.shareAudio = checked
+                        checked = Qt.binding(() => dialogState.shareAudio)
+                    }
+                    indicator: Rectangle {
+                        x: audioBox.leftPadding
+                        anchors.verticalCenter: parent.verticalCenter
+                        implicitWidth: 20
+                        implicitHeight: 20
+                        radius: 4
+                        color: audioBox.checked ? AppStyle.primary : "white"
+                        border.width: 2
+                        border.color: dialogState.audioDriverMissing ? AppStyle.disabledBackground
+                                                                     : AppStyle.primary
+                        Text {
+                            anchors.centerIn: parent
+                            visible: audioBox.checked
+                            text: "\u2713"
+                            textFormat: Text.PlainText
+                            color: "white"
+                            font.pixelSize: 14
+                            font.bold: true
                         }
                     }
+                }
+            }
 
-                    AppText {
-                        id: audioText
-                        Layout.fillWidth: true
-                        text: Texts.v3_present_select_screen_share_audio
-                        pixelSize: 14
-                        color: dialogState.audioDriverMissing ? AppStyle.disabledBackground : AppStyle.bodyText
-                    }
+            Column {
+                id: audioTexts
+                // Known before the row is laid out, so that the row's
+                // height counts every line of the wrapped texts.
+                readonly property real textWidth: dialog.availableWidth - dialog.scrollGutter - audioCheck.implicitWidth - 8
+                Layout.fillWidth: true
+                Layout.alignment: Qt.AlignVCenter
+                spacing: 4
+
+                AppText {
+                    id: audioText
+                    width: audioTexts.textWidth
+                    text: Texts.v3_present_select_screen_share_audio
+                    pixelSize: 14
+                    color: dialogState.audioDriverMissing ? AppStyle.disabledBackground : AppStyle.bodyText
                 }
 
-                RowLayout {
+                Row {
                     objectName: "audioDriverWarning"
-                    Layout.fillWidth: true
-                    Layout.preferredHeight: Math.max(48, warningText.implicitHeight)
-                    visible: dialogState.audioRowVisible && dialogState.audioDriverMissing
+                    width: audioTexts.textWidth
+                    visible: dialogState.audioDriverMissing
                     spacing: 8
 
                     Image {
-                        Layout.preferredWidth: 16
-                        Layout.preferredHeight: 16
+                        y: 2
+                        width: 16
+                        height: 16
                         sourceSize: Qt.size(32, 32)
                         source: "qrc:/assets/images/v3_ic_audio_driver_warning.svg"
                         Accessible.ignored: true
                     }
                     AppText {
                         id: warningText
-                        Layout.fillWidth: true
-                        text: dialog.audioDriverProblem !== "" ? dialog.audioDriverProblem
-                                                               : Texts.v3_present_select_screen_mac_audio_driver
+                        width: audioTexts.textWidth - 24
+                        text: dialog.audioDriverProblem !== ""
+                              ? Texts.fill(Texts.v3_present_select_screen_sound_server_missing, dialog.audioDriverProblem)
+                              : Texts.v3_present_select_screen_mac_audio_driver
                         pixelSize: 14
                         color: "#EC6200"
                     }
                 }
             }
         }
-
         Item { Layout.preferredHeight: 10 }
 
         RowLayout {
