@@ -650,7 +650,7 @@ private:
         const bool vp8 = m_codec == QLatin1String("vp8");
         const VpxSettings v = vpxSettingsFor(vp8, m_size);
         const VpxPayloaderSettings p;
-        const QString perCodec = vp8 ? QStringLiteral("token-partitions=%1").arg(v.tokenPartitions)
+        const QString perCodec = vp8 ? QStringLiteral("token-partitions=%1").arg(1 << v.tokenPartitions) // by its nick, the count
                                      : QStringLiteral("tile-columns=%1 row-mt=%2").arg(v.tileColumns)
                                            .arg(v.rowMultithreading ? QStringLiteral("true") : QStringLiteral("false"));
         const int payload = vp8 ? 97 : 98;

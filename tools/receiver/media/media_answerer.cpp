@@ -36,8 +36,10 @@ struct VideoDecoding {
 
 constexpr VideoDecoding kVideoDecoding[] = {
     {"H264", "rtph264depay ! h264parse ! avdec_h264"},
-    {"VP8", "rtpvp8depay ! vp8dec"},
-    {"VP9", "rtpvp9depay ! vp9dec"},
+    // Two decoding threads, as a receiver's decoder keeps 1080p30 in time
+    // on a busy machine (one thread alone falls behind there).
+    {"VP8", "rtpvp8depay ! vp8dec threads=2"},
+    {"VP9", "rtpvp9depay ! vp9dec threads=2"},
 };
 
 // The decoding chain of a video codec by its SDP name; null for another.
