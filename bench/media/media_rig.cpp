@@ -15,14 +15,19 @@
 //   quorvel-media-rig receive-chromium <address> <port> <seconds>
 //       Headless Chromium as the receiver (tests/interop's answerer page): times
 //       Share to the first frame the browser decoded, then ends the run.
-//   quorvel-media-rig send ours|ours-bytes|ours-srcdamage|bare <receiver address> <port> <local address>
+//   quorvel-media-rig send ours|ours-bytes|ours-srcdamage|bare|ours-vp8|bare-vp8|ours-vp9|bare-vp9
+//                          <receiver address> <port> <local address>
 //       The sender under test: "ours" is the program's sender session sharing
 //       screen 0; "ours-bytes" the same without the capture's change tracking
 //       (every frame's bytes hashed and compared with the last one sent's);
 //       "ours-srcdamage" the same with the capture element's own damage mode
 //       instead of our tracking (bytes hashed as well); "bare" is a plain webrtcbin + x264 pipeline description (the
 //       one a gst-launch-1.0 line would take, printed on stderr) with only the
-//       offer/answer glue webrtcbin needs. Both make the DTLS certificate
+//       offer/answer glue webrtcbin needs. "-vp8" and "-vp9" send that codec:
+//       ours because the receiver accepts only it (QUORVEL_RIG_VIDEO_CODEC=VP8
+//       in the receiver's environment), bare with vp8enc / vp9enc and the
+//       session's settings for them (encoder_settings.h) in place of x264.
+//       Both make the DTLS certificate
 //       before "share", as the program does at start-up, and report their CPU
 //       use and resident memory to the receiver.
 //
@@ -35,6 +40,7 @@
 #include "base/malloc_arenas.h"
 #include "media/capture/x11_capture_source.h"
 #include "receiver/media/media_answerer.h"
+#include "media/rtc/encoder_settings.h"
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 #include "present_signal_json.h"
@@ -247,7 +253,7 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         gst_init(nullptr, nullptr);
     if (GstElement *dtls = gst_element_factory_make("dtlsdec", nullptr))
         gst_object_unref(dtls);
-    receiver::MediaAnswerer answerer({{address}, false});
+    receiver::MediaAnswerer answerer({{address}, false, qEnvironmentVariable("QUORVEL_RIG_VIDEO_CODEC")});
     QTcpServer server;
     Link link;
     std::mutex lock;
@@ -315,7 +321,7 @@ int runReceiver(const QString &address, quint16 port, int seconds)
         if (type == "share") {
             shareAt = message["ms"].get<int64_t>();
             screenWidth = message["screenWidth"].get<int>();
-            bare = message["kind"] == "bare";
+            bare = message["kind"].get<std::string>().starts_with("bare");
             result["sender"] = message["kind"];
         } else if (type == "signal") {
             answerer.handlePresentSignal(message["data"]);
@@ -559,7 +565,11 @@ private:
 class BareSender final : public SenderUnderTest
 {
 public:
-    BareSender(const QString &localAddress, QSize size) : m_localAddress(localAddress), m_size(size) {}
+    // codec: "" (H.264), "vp8" or "vp9".
+    BareSender(const QString &localAddress, QSize size, const QString &codec)
+        : m_localAddress(localAddress), m_size(size), m_codec(codec)
+    {
+    }
     ~BareSender() override
     {
         if (m_pipeline) {
@@ -575,11 +585,8 @@ public:
             "ximagesrc use-damage=false show-pointer=true ! capsfilter name=rate caps=video/x-raw,framerate=30/1"
             " ! queue max-size-buffers=2 max-size-bytes=0 max-size-time=0 leaky=downstream ! videoscale"
             " ! videoconvert n-threads=2 ! capsfilter name=size caps=video/x-raw,format=I420,width=%1,height=%2,"
-            "framerate=30/1 ! x264enc tune=zerolatency speed-preset=superfast bframes=0 threads=4 key-int-max=120"
-            " vbv-buf-capacity=300 bitrate=5000 option-string=scenecut=0 ! video/x-h264,profile=constrained-baseline"
-            " ! rtph264pay config-interval=-1 mtu=1200 pt=96 aggregate-mode=zero-latency"
-            " ! application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000"
-            " ! webrtcbin name=w bundle-policy=max-bundle latency=0").arg(m_size.width()).arg(m_size.height());
+            "framerate=30/1 ! %3 ! webrtcbin name=w bundle-policy=max-bundle latency=0")
+            .arg(m_size.width()).arg(m_size.height()).arg(encoderDescription());
         std::cerr << "bare pipeline: gst-launch-1.0 " << description.toStdString() << "\n";
         GError *error = nullptr;
         m_pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
@@ -631,6 +638,33 @@ public:
     }
 
 private:
+    // The encoder, payloader and RTP caps.
+    QString encoderDescription() const
+    {
+        if (m_codec.isEmpty())
+            return QStringLiteral(
+                "x264enc tune=zerolatency speed-preset=superfast bframes=0 threads=4 key-int-max=120"
+                " vbv-buf-capacity=300 bitrate=5000 option-string=scenecut=0 ! video/x-h264,profile=constrained-baseline"
+                " ! rtph264pay config-interval=-1 mtu=1200 pt=96 aggregate-mode=zero-latency"
+                " ! application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000");
+        const bool vp8 = m_codec == QLatin1String("vp8");
+        const VpxSettings v = vpxSettingsFor(vp8, m_size);
+        const VpxPayloaderSettings p;
+        const QString perCodec = vp8 ? QStringLiteral("token-partitions=%1").arg(1 << v.tokenPartitions) // by its nick, the count
+                                     : QStringLiteral("tile-columns=%1 row-mt=%2").arg(v.tileColumns)
+                                           .arg(v.rowMultithreading ? QStringLiteral("true") : QStringLiteral("false"));
+        const int payload = vp8 ? 97 : 98;
+        return QStringLiteral("%1enc deadline=%2 end-usage=%3 cpu-used=%4 threads=%5 error-resilient=%6 "
+                              "lag-in-frames=%7 keyframe-max-dist=%8 buffer-size=%9 buffer-initial-size=%10 "
+                              "buffer-optimal-size=%11 %12 target-bitrate=5000000"
+                              " ! rtp%1pay mtu=%13 picture-id-mode=%14 pt=%15"
+                              " ! application/x-rtp,media=video,encoding-name=%16,payload=%15,clock-rate=90000")
+            .arg(m_codec).arg(v.deadline).arg(QLatin1String(v.endUsage)).arg(v.cpuUsed).arg(v.threads)
+            .arg(QLatin1String(v.errorResilient)).arg(v.lagInFrames).arg(v.keyframeMaxDist).arg(v.bufferSizeMs)
+            .arg(v.bufferInitialSizeMs).arg(v.bufferOptimalSizeMs).arg(perCodec).arg(p.mtu)
+            .arg(QLatin1String(p.pictureIdMode)).arg(payload).arg(m_codec.toUpper());
+    }
+
     void setCaps(const char *name, const QString &text)
     {
         GstElement *filter = gst_bin_get_by_name(GST_BIN(m_pipeline), name);
@@ -676,6 +710,7 @@ private:
 
     QString m_localAddress;
     QSize m_size;
+    QString m_codec;
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
 };
@@ -702,8 +737,8 @@ int runSender(const QString &kind, const QString &receiver, quint16 port, const 
     XCloseDisplay(display);
 
     std::unique_ptr<SenderUnderTest> sender;
-    if (kind == QLatin1String("bare"))
-        sender = std::make_unique<BareSender>(localAddress, screen);
+    if (kind.startsWith(QLatin1String("bare")))
+        sender = std::make_unique<BareSender>(localAddress, screen, kind.section(QLatin1Char('-'), 1));
     else
         sender = std::make_unique<OurSender>(localAddress, kind, plainSignals);
     QTcpSocket socket;
@@ -799,6 +834,7 @@ int main(int argc, char **argv)
     }
     std::cerr << "usage: quorvel-media-rig scene [moving|still] | receive <address> <port> <seconds>"
                  " | receive-chromium <address> <port> <seconds>"
-                 " | send ours|ours-bytes|ours-srcdamage|bare <receiver address> <port> <local address> [plain]\n";
+                 " | send ours|ours-bytes|ours-srcdamage|bare|ours-vp8|bare-vp8|ours-vp9|bare-vp9 <receiver address> "
+                 "<port> <local address> [plain]\n";
     return 2;
 }

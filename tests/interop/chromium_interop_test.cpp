@@ -113,6 +113,8 @@ protected:
                 ++offersAtBridge;
                 lastOffer = signal.sdp;
                 message = {{"type", "offer"}, {"sdp", signal.sdp.toStdString()}};
+                if (!answerVideoCodec.empty())
+                    message["videoCodec"] = answerVideoCodec;
             } else if (signal.type == RtcSignalType::candidate) {
                 message = {{"type", "candidate"}, {"candidate", signal.candidate.toStdString()}};
                 message["sdpMid"] = signal.sdpMid ? Json(signal.sdpMid->toStdString()) : Json(nullptr);
@@ -178,6 +180,8 @@ protected:
     QList<PeerConnectionState> states;
     QStringList pageErrors;
     QString lastOffer;
+    // The only video codec the browser's answer accepts; any when empty.
+    std::string answerVideoCodec;
     int offersAtBridge = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0;
 };
 
@@ -251,6 +255,44 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     EXPECT_TRUE(pageErrors.isEmpty()) << diagnostics();
     EXPECT_TRUE(logs.messages(LogLevel::Severe).isEmpty()) << logs.lines().join('\n').toStdString();
 }
+
+// A browser that answers with VP8 alone, or VP9 alone, decodes that codec,
+// also after a quality change.
+class ChromiumCodecInterop : public ChromiumInterop, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(ChromiumCodecInterop, DecodesTheOnlyCodecItAccepts)
+{
+    answerVideoCodec = GetParam();
+    startPresenting(QSize(1280, 720));
+    ASSERT_TRUE(waitConnected()) << diagnostics();
+    ASSERT_TRUE(test::waitFor([this] { return browser.framesDecoded() >= 30; }, 20000)) << diagnostics();
+    const QString mimeType = QStringLiteral("video/") + QLatin1String(GetParam());
+    EXPECT_EQ(browser.videoCodec(), mimeType);
+    EXPECT_EQ(sender.session()->videoCodec(), QLatin1String(GetParam()));
+    EXPECT_TRUE(browser.frameSize() == QSize(1280, 720))
+        << browser.frameSize().width() << "x" << browser.frameSize().height();
+
+    ASSERT_TRUE(test::waitFor([this] {
+        return sender.session()->controlChannelState() == QLatin1String("RTCDataChannelOpen")
+            && browser.channel("pc-dc-control").value("state", "") == "open";
+    }, 10000)) << diagnostics();
+    const int framesBefore = browser.framesDecoded();
+    pageSends("pc-dc-control",
+              controlEnvelope("change-present-quality", 7,
+                              {{"sessionId", kSessionId.toStdString()},
+                               {"constraints", {{"frameRate", 15}, {"width", 640}, {"height", 360}}}}));
+    ASSERT_TRUE(test::waitFor([this] { return browser.frameSize() == QSize(640, 360); }, 15000)) << diagnostics();
+    EXPECT_TRUE(test::waitFor([&] { return browser.framesDecoded() >= framesBefore + 15; }, 10000));
+    EXPECT_EQ(browser.videoCodec(), mimeType);
+    EXPECT_EQ(offersAtBridge, 1);
+    EXPECT_TRUE(pageErrors.isEmpty()) << diagnostics();
+    EXPECT_TRUE(logs.messages(LogLevel::Severe).isEmpty()) << logs.lines().join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(OneCodec, ChromiumCodecInterop, ::testing::Values("VP8", "VP9"),
+                         [](const auto &info) { return std::string(info.param); });
 
 // Sound and video in one bundle. The browser refuses an offer whose audio
 // section carries a retransmission payload, and rejects the audio section

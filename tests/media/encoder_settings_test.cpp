@@ -76,3 +76,51 @@ TEST(EncoderSettings, AppliedToTheEngineElements)
     gst_object_unref(gst_object_ref_sink(encoder));
     gst_object_unref(gst_object_ref_sink(payloader));
 }
+
+// VP8 and VP9 in real time: what the real encoders and payloaders hold once
+// the settings are applied, and the bitrate each takes in its own unit.
+TEST(EncoderSettings, VpxSettingsAppliedToTheEngineElements)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    for (const bool vp8 : {true, false}) {
+        SCOPED_TRACE(vp8 ? "vp8" : "vp9");
+        GstElement *encoder = gst_element_factory_make(vp8 ? "vp8enc" : "vp9enc", nullptr);
+        GstElement *payloader = gst_element_factory_make(vp8 ? "rtpvp8pay" : "rtpvp9pay", nullptr);
+        ASSERT_TRUE(encoder && payloader);
+        const VpxSettings settings = vpxSettingsFor(vp8, QSize(1920, 1080));
+        applyVpxSettings(encoder, settings);
+        applyVpxPayloaderSettings(payloader);
+        setEncoderBitrate(encoder, 5000);
+
+        gint64 deadline = 0;
+        gint cpuUsed = 0, threads = 0, lag = -1, keyDistance = 0, buffer = 0, bitrate = 0;
+        guint mtu = 0;
+        g_object_get(encoder, "deadline", &deadline, "cpu-used", &cpuUsed, "threads", &threads, "lag-in-frames", &lag,
+                     "keyframe-max-dist", &keyDistance, "buffer-size", &buffer, "target-bitrate", &bitrate, nullptr);
+        g_object_get(payloader, "mtu", &mtu, nullptr);
+        EXPECT_EQ(deadline, 1);
+        EXPECT_EQ(enumNick(encoder, "end-usage"), QStringLiteral("cbr"));
+        EXPECT_EQ(engineFlagNames(encoder, "error-resilient"), QStringList{QStringLiteral("default")});
+        EXPECT_EQ(cpuUsed, vp8 ? 16 : 8);
+        EXPECT_EQ(threads, 2);
+        EXPECT_EQ(lag, 0);
+        EXPECT_EQ(keyDistance, 120);
+        EXPECT_EQ(buffer, 300);
+        EXPECT_EQ(bitrate, 5'000'000);
+        EXPECT_EQ(mtu, 1200u);
+        EXPECT_EQ(enumNick(payloader, "picture-id-mode"), QStringLiteral("15-bit"));
+        gst_object_unref(gst_object_ref_sink(encoder));
+        gst_object_unref(gst_object_ref_sink(payloader));
+    }
+    // Larger screens get more threads.
+    EXPECT_EQ(vpxSettingsFor(true, QSize(3840, 2160)).threads, 4);
+    EXPECT_EQ(vpxSettingsFor(false, QSize(2560, 1440)).tileColumns, 2);
+
+    GstElement *x264 = gst_element_factory_make("x264enc", nullptr);
+    setEncoderBitrate(x264, 5000);
+    guint kbps = 0;
+    g_object_get(x264, "bitrate", &kbps, nullptr);
+    EXPECT_EQ(kbps, 5000u);
+    gst_object_unref(gst_object_ref_sink(x264));
+}

@@ -157,6 +157,7 @@ public:
     struct Stats {
         int frames = 0;
         QSize size;
+        QString codec;
         int offers = 0;
         QString channels;
     };
@@ -164,8 +165,8 @@ public:
     // Asks for the decoded-frame figures until they satisfy the condition.
     Stats waitStats(const std::function<bool(const Stats &)> &condition, int ms)
     {
-        static const QRegularExpression statsLine(
-            QStringLiteral("^media frames=(\\d+) size=(\\d+)x(\\d+) offers=(\\d+) channels=(.*)$"));
+        static const QRegularExpression statsLine(QStringLiteral(
+            "^media frames=(\\d+) size=(\\d+)x(\\d+) codec=(\\S+) offers=(\\d+) channels=(.*)$"));
         Stats stats;
         QElapsedTimer clock;
         clock.start();
@@ -175,7 +176,7 @@ public:
             if (auto line = waitLine(statsLine, 2000, from)) {
                 const auto match = statsLine.match(*line);
                 stats = {match.captured(1).toInt(), QSize(match.captured(2).toInt(), match.captured(3).toInt()),
-                         match.captured(4).toInt(), match.captured(5)};
+                         match.captured(4), match.captured(5).toInt(), match.captured(6)};
                 if (condition(stats))
                     return stats;
             }
@@ -220,6 +221,7 @@ protected:
         options.createCapture = [this](const DesktopSource &, const std::optional<QString> &) {
             TestCaptureSource::Options source;
             source.size = captureSize;
+            source.still = captureStill;
             return std::make_shared<TestCaptureSource>(source);
         };
         PresentControllerEnvironment env = PresentControllerEnvironment::standard();
@@ -291,6 +293,7 @@ protected:
     }
 
     QSize captureSize = kCaptureSize;
+    bool captureStill = false;
     QString code;
     RtcSender sender;
     SharingTime sharing{nullptr, nullptr};
@@ -306,7 +309,62 @@ protected:
 };
 
 
+// The reference receiver accepting one video codec only.
+class MediaCodecEndToEnd : public MediaEndToEnd, public ::testing::WithParamInterface<const char *>
+{
+};
+
 } // namespace
+
+// A receiver that decodes only one of the offered codecs gets that codec:
+// moving frames, then a quality change that keeps it without a new offer,
+// then, in a second presentation, a still screen once a second.
+TEST_P(MediaCodecEndToEnd, SendsTheOnlyCodecTheReceiverTakes)
+{
+    const QString codec = QString::fromLatin1(GetParam());
+    captureSize = QSize(640, 360);
+    ASSERT_NO_FATAL_FAILURE(share({QStringLiteral("--video-codec"), codec}));
+    const QString sessionId = controller->sessionId();
+    auto stats = receiver->waitStats([](const auto &s) { return s.frames >= 30; }, 30000);
+    EXPECT_GE(stats.frames, 30);
+    EXPECT_EQ(stats.codec, codec.toUpper());
+    EXPECT_EQ(stats.size, captureSize);
+    ASSERT_TRUE(sender.session());
+    EXPECT_EQ(sender.session()->videoCodec(), codec.toUpper());
+    EXPECT_GE(logIndex(QStringLiteral("Sending video as ") + codec.toUpper()), 0);
+
+    receiver->command(QStringLiteral("media-quality %1 320 180 15").arg(sessionId));
+    stats = receiver->waitStats([](const auto &s) { return s.size == QSize(320, 180); }, 20000);
+    EXPECT_EQ(stats.size, QSize(320, 180));
+    const int afterChange = stats.frames;
+    stats = receiver->waitStats([&](const auto &s) { return s.frames >= afterChange + 15; }, 20000);
+    EXPECT_GE(stats.frames, afterChange + 15);
+    EXPECT_EQ(stats.codec, codec.toUpper());
+    EXPECT_EQ(stats.offers, 1);
+
+    controller->stopByUser();
+    ASSERT_TRUE(waitFor([&] { return views.viewState() == ViewState::idle && !sender.session(); }));
+    captureStill = true;
+    ASSERT_NO_FATAL_FAILURE(present());
+    stats = receiver->waitStats([](const auto &s) { return s.frames >= 1 && s.offers == 2; }, 30000);
+    ASSERT_GE(stats.frames, 1);
+    EXPECT_EQ(stats.codec, codec.toUpper());
+    // The key frames asked for in the first second have passed; from then on
+    // one frame a second. Counted over the receiver's own clock, so a slow
+    // machine shows fewer frames, never more.
+    QTest::qWait(1500);
+    const int first = receiver->waitStats([](const auto &) { return true; }, 2000).frames;
+    QElapsedTimer clock;
+    clock.start();
+    QTest::qWait(4000);
+    const int last = receiver->waitStats([](const auto &) { return true; }, 2000).frames;
+    const double seconds = clock.elapsed() / 1000.0;
+    EXPECT_GE(last - first, int(seconds) - 2) << seconds << " s";
+    EXPECT_LE(last - first, int(seconds) + 3) << seconds << " s";
+}
+
+INSTANTIATE_TEST_SUITE_P(Codecs, MediaCodecEndToEnd, ::testing::Values("h264", "vp8", "vp9"),
+                         [](const auto &info) { return std::string(info.param); });
 
 TEST_F(MediaEndToEnd, StreamsAndFollowsTheReceiverUntilItStops)
 {

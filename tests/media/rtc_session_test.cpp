@@ -17,6 +17,7 @@
 #include "process_counts.h"
 #include "test_support.h"
 
+#include <QMap>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -140,9 +141,11 @@ protected:
     }
 
     // A fresh receiver whose signals travel through the bridge.
-    void resetAnswerer()
+    // videoCodec: the only video codec it accepts ("VP8"...), or any.
+    void resetAnswerer(const QString &videoCodec = {})
     {
-        answerer = std::make_unique<MediaAnswerer>(MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false});
+        answerer = std::make_unique<MediaAnswerer>(
+            MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false, videoCodec});
         answerer->sendPresentSignal = [this](const Json &data) {
             // Through "the network": a serialised round trip, delivered later.
             const Json copy = Json::parse(data.dump());
@@ -174,8 +177,10 @@ protected:
     {
         RtcSessionCallbacks c;
         c.sendPresentSignal = [this](const RtcSignal &signal) {
-            if (signal.type == RtcSignalType::offer)
+            if (signal.type == RtcSignalType::offer) {
                 ++offersSent;
+                lastOffer = signal.sdp;
+            }
             const Json data = Json::parse(toJson(signal).dump());
             QTimer::singleShot(0, answerer.get(), [this, data] { answerer->handlePresentSignal(data); });
         };
@@ -208,6 +213,29 @@ protected:
         return test::waitFor([this] { return states.contains(PeerConnectionState::Connected); }, ms);
     }
 
+    // The codec names of the offer's video section in payload order, leaving
+    // out retransmission.
+    QStringList offeredVideoCodecs() const
+    {
+        QStringList payloads, names;
+        QMap<QString, QString> codecOf;
+        bool video = false;
+        for (const QString &line : lastOffer.split(QStringLiteral("\r\n"))) {
+            if (line.startsWith(QLatin1String("m=")))
+                video = line.startsWith(QLatin1String("m=video"));
+            if (video && line.startsWith(QLatin1String("m=")))
+                payloads = line.section(QLatin1Char(' '), 3).split(QLatin1Char(' '));
+            if (video && line.startsWith(QLatin1String("a=rtpmap:")))
+                codecOf[line.mid(9).section(QLatin1Char(' '), 0, 0)] =
+                    line.section(QLatin1Char(' '), 1).section(QLatin1Char('/'), 0, 0);
+        }
+        for (const QString &payload : payloads) {
+            if (codecOf.value(payload) != QLatin1String("rtx"))
+                names << codecOf.value(payload, QStringLiteral("?") + payload);
+        }
+        return names;
+    }
+
     int indexOfLog(const QString &text)
     {
         std::lock_guard<std::mutex> lock(logLock);
@@ -231,6 +259,7 @@ protected:
     int offersSent = 0, stopsFromPeer = 0, interruptions = 0, hangUps = 0, candidatesToSender = 0;
     bool holdAnswerUntilCandidates = false, answerDeliveredAfterCandidates = false;
     std::optional<Json> heldAnswer;
+    QString lastOffer;
     std::mutex logLock;
     QStringList logs, severe;
     int sinkId = -1;
@@ -378,6 +407,53 @@ TEST_F(RtcSessionLoopback, ControlChannelStopAndQualityChange)
     sender.disableTracksAndHangUp();
     EXPECT_TRUE(test::waitFor([this, stop] { return answerer->controlMessages().contains(QString::fromUtf8(stop)); }))
         << answerer->controlMessages().join('\n').toStdString();
+}
+
+// The offer lists H.264, VP8 and VP9 in that order; a receiver that takes
+// only one of them gets that one, also after a quality change (which makes
+// no new offer).
+TEST_F(RtcSessionLoopback, SendsTheCodecTheReceiverChose)
+{
+    for (const QString &codec : {QStringLiteral("H264"), QStringLiteral("VP8"), QStringLiteral("VP9")}) {
+        SCOPED_TRACE(codec.toStdString());
+        states.clear();
+        offersSent = 0;
+        resetAnswerer(codec);
+        startPresenting(QSize(640, 360));
+        ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+        EXPECT_EQ(offeredVideoCodecs(), (QStringList{"H264", "VP8", "VP9"})) << lastOffer.toStdString();
+        EXPECT_GE(indexOfLog("succeeded to set codec preferences"), 0);
+        ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 20000));
+        EXPECT_EQ(answerer->videoCodec(), codec);
+        EXPECT_EQ(session->videoCodec(), codec);
+        EXPECT_EQ(session->encoderBitrateKbps(), 5000);
+
+        ASSERT_TRUE(test::waitFor([this] { return session->controlChannelState() == "RTCDataChannelOpen"; }));
+        ASSERT_TRUE(answerer->sendChangeQuality(kSessionId, 320, 180, 15));
+        ASSERT_TRUE(test::waitFor([this] { return answerer->frameSize() == QSize(320, 180); }, 10000));
+        const int before = answerer->framesDecoded();
+        EXPECT_TRUE(test::waitFor([&] { return answerer->framesDecoded() >= before + 10; }, 10000));
+        EXPECT_EQ(answerer->videoCodec(), codec);
+        EXPECT_EQ(offersSent, 1);
+        EXPECT_TRUE(severe.isEmpty()) << severe.join('\n').toStdString();
+        sender.disableTracksAndHangUp();
+        sender.close();
+    }
+}
+
+// Without a codec to prefer, the preferences are not set: the offer is
+// rewritten to keep H.264 alone, and that is what is sent.
+TEST_F(RtcSessionLoopback, WithoutCodecPreferencesTheOfferKeepsOnlyH264)
+{
+    sender.setVideoCodecAvailable([](const char *) { return false; });
+    startPresenting(QSize(640, 360));
+    ASSERT_TRUE(waitConnected()) << severe.join('\n').toStdString();
+    EXPECT_GE(indexOfLog("failed to set codec preferences"), 0);
+    EXPECT_LT(indexOfLog("succeeded to set codec preferences"), 0);
+    EXPECT_GE(indexOfLog("modifySDPForCodecPreferences vcodec:h264"), 0);
+    EXPECT_EQ(offeredVideoCodecs(), QStringList{"H264"}) << lastOffer.toStdString();
+    ASSERT_TRUE(test::waitFor([this] { return answerer->framesDecoded() >= 10; }, 20000));
+    EXPECT_EQ(answerer->videoCodec(), QStringLiteral("H264"));
 }
 
 TEST_F(RtcSessionLoopback, VanishedReceiverEndsInOneHangUp)

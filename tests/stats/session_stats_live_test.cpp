@@ -262,7 +262,7 @@ TEST_F(SessionStatsLive, OneSampleATickOf1080p30BothLogsWithoutSecretsAndOneHang
     EXPECT_EQ(std::size_t(fps.size()), (history.size() + 1) / 2);
     // It starts at the session's first sample, which has no differences yet.
     EXPECT_TRUE(events[0]->properties.value(QStringLiteral("framesEncodedPerSecond")).toString().startsWith("null,"));
-    EXPECT_EQ(events[0]->properties.value(QStringLiteral("encoderImplementation")).toString(), "x264enc");
+    EXPECT_EQ(events[0]->properties.value(QStringLiteral("encoderImplementation")).toString(), "x264enc (video/H264)");
 
     // The statistics log: one JSON list of reports a reading, blank line apart.
     const QString statsPath = onlyFile("webrtc_stats_log_");

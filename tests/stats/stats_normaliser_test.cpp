@@ -113,7 +113,7 @@ TEST(StatsNormaliser, OurFrameFiguresGoToTheVideoStreamAndItsSource)
     EXPECT_EQ(statsDouble(*outbound, "framesPerSecond"), 30.0);
     EXPECT_EQ(statsInt(*outbound, "framesEncoded"), 60);
     EXPECT_EQ(statsDouble(*outbound, "targetBitrate"), 8e6);
-    EXPECT_EQ(text(*outbound, "encoderImplementation"), "x264enc");
+    EXPECT_EQ(text(*outbound, "encoderImplementation"), "x264enc (video/H264)");
     EXPECT_EQ(text(*outbound, "mediaSourceId"), videoMediaSourceId);
 
     const StatsReport *audio = findReport(reading, QStringLiteral("outbound-rtp"), QStringLiteral("audio"));

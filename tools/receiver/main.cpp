@@ -193,7 +193,7 @@ int main(int argc, char **argv)
         "  drop [clientId]                       drop the TCP connection abruptly\n"
         "  silent on|off, delay <ms>, reject on|off   stop answering, delay frames, refuse upgrades\n"
         "With --media:\n"
-        "  media-stats                           decoded frames, their size, offers, open data channels\n"
+        "  media-stats                           decoded frames, their size and codec, offers, open data channels\n"
         "  media-quality <sessionId> <w> <h> <fps>   ask for another size or frame rate\n"
         "  media-stop <sessionId> [code]         stop the presentation from the receiver's side\n"
         "  touch <start|move|end|cancel> <id>:<x>,<y> ...   one touch event (x, y: fractions of the screen)\n"
@@ -224,6 +224,8 @@ int main(int argc, char **argv)
         {"ca-file", "Where the test authority's certificate is written.", "file", "quorvel-test-ca.pem"},
         {"media", "Answer the sender's offer and decode the stream."},
         {"show-video", "With --media: show the video in a window."},
+        {"video-codec", "With --media: accept only this video codec (h264, vp8 or vp9), as a receiver without "
+                        "decoders for the others answers.", "codec"},
         {"answer-after-candidate", "With --media: send the answer only after the first own candidate."},
         {"udp", "Answer the discovery probe on UDP port 48469."},
         {"udp-nested", "With --udp: the fields inside \"service.attributes\"."},
@@ -296,6 +298,13 @@ int main(int argc, char **argv)
         if (config.address != QHostAddress::AnyIPv4)
             media.iceLocalAddresses << config.address.toString();
         media.showVideo = parser.isSet("show-video");
+        if (parser.isSet("video-codec")) {
+            media.videoCodec = parser.value("video-codec").toUpper();
+            if (!MediaAnswerer::videoCodecs().contains(media.videoCodec)) {
+                std::cerr << "quorvel-receiver: --video-codec must be h264, vp8 or vp9" << std::endl;
+                return 2;
+            }
+        }
         QString why;
         if (media.showVideo && !MediaAnswerer::canShowVideo(&why)) {
             std::cerr << "quorvel-receiver: --show-video cannot open a video window: " << why.toStdString()

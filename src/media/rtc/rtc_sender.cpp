@@ -35,6 +35,7 @@ bool RtcSender::createSession(bool shareAudio, bool useScreenExtension, const En
     options.logWriter = m_logWriter;
     options.inputInjector = m_inputInjector;
     options.screenGeometry = m_screenGeometry;
+    options.videoCodecAvailable = m_videoCodecAvailable;
     options.stopVirtualDisplay = m_stopVirtualDisplay;
 
     auto onStreamInterrupted = callbacks.onStreamInterrupted;

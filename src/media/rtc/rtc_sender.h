@@ -52,6 +52,10 @@ public:
     // shared screen's desktop rectangle by monitor index.
     void setInputInjector(std::shared_ptr<InputInjector> injector) { m_inputInjector = std::move(injector); }
     void setScreenGeometry(std::function<std::optional<QRect>(int)> geometry) { m_screenGeometry = std::move(geometry); }
+    // Which encoders and payloaders count as installed when a session lists
+    // the video codecs it can send (tests leave some out); the engine's
+    // registry by default.
+    void setVideoCodecAvailable(std::function<bool(const char *)> available) { m_videoCodecAvailable = std::move(available); }
 
     // Replaces the session (an earlier one is hung up first). Returns false,
     // with a SEVERE line, when the selected profile or its preset is missing.
@@ -88,6 +92,7 @@ private:
     std::shared_ptr<InputInjector> m_inputInjector;
     std::function<std::optional<QRect>(int)> m_screenGeometry;
     std::function<void()> m_stopVirtualDisplay;
+    std::function<bool(const char *)> m_videoCodecAvailable;
 };
 
 } // namespace quorvel

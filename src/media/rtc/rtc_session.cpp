@@ -55,6 +55,8 @@ struct RtcSession::Private final : SignallingEvents, DataChannelEvents, Liveness
     void sendSignal(const RtcSignal &signal) override;
     void offerFailed() override { finishStart(false); }
     void offerSent() override;
+    void answerSet(const std::optional<NegotiatedVideoCodec> &video) override;
+    void onVideoLinked(bool ok);
     // DataChannelEvents
     void controlChannelOpened() override { Q_EMIT q->controlChannelOpened(); }
     void controlMessage(const ControlMessage &message) override;
@@ -121,6 +123,9 @@ RtcSession::Private::Private(RtcSession *session, RtcSessionOptions sessionOptio
     if (!options.keepAwake)
         options.keepAwake = std::make_shared<KeepAwakeHook>();
     statistics.setEncodedSizeListener([this](int width, int height) { media.onEncodedSize(width, height); });
+    if (options.videoCodecAvailable)
+        media.setFactoryAvailable(options.videoCodecAvailable);
+    media.setVideoLinkedHandler([this](bool ok) { onVideoLinked(ok); });
 }
 
 void RtcSession::Private::start(const std::shared_ptr<CaptureSource> &captureSource,
@@ -153,6 +158,7 @@ void RtcSession::Private::start(const std::shared_ptr<CaptureSource> &captureSou
         finishStart(false);
         return;
     }
+    signalling.setCodecPreferencesSet(media.codecPreferencesSet());
     pipeline.setState(GST_STATE_READY);
     if (!channels.create(pipeline.webrtc())) {
         appLogger().severe(QStringLiteral("createDataChannel"), QStringLiteral("the engine refused a data channel"));
@@ -221,6 +227,33 @@ void RtcSession::Private::offerSent()
         options.keepAwake->rtcPublishing();
     media.applyPendingQualityChange();
     finishStart(true);
+}
+
+void RtcSession::Private::answerSet(const std::optional<NegotiatedVideoCodec> &video)
+{
+    if (hungUp)
+        return;
+    if (!video) {
+        appLogger().severe(QStringLiteral("setRemoteDescription"),
+                           QStringLiteral("the answer accepts none of the offered video codecs"));
+        failSession();
+        return;
+    }
+    media.onVideoCodecNegotiated(*video);
+}
+
+// The encoder of the answer's codec is linked: from now on the statistics
+// carry its frame figures.
+void RtcSession::Private::onVideoLinked(bool ok)
+{
+    if (hungUp)
+        return;
+    if (!ok) {
+        failSession();
+        return;
+    }
+    statistics.setSource(std::make_shared<WebrtcStatsSource>(pipeline.webrtc(),
+                                                             EncoderProbe::install(media.encoder(), media.payloader())));
 }
 
 void RtcSession::Private::controlMessage(const ControlMessage &message)
@@ -386,6 +419,12 @@ bool RtcSession::isScreenSource() const { return d->isScreenSource(); }
 QSize RtcSession::sentSize() const { return d->media.sentSize(); }
 double RtcSession::frameRate() const { return d->media.limits().frameRate; }
 int RtcSession::encoderBitrateKbps() const { return d->media.bitrateKbps(); }
+
+QString RtcSession::videoCodec() const
+{
+    const auto codec = d->media.videoCodec();
+    return codec ? encodingNameOf(*codec) : QString();
+}
 QString RtcSession::controlChannelState() const { return d->channels.controlChannelStateName(); }
 CaptureLimits RtcSession::captureLimits() const { return d->media.limits(); }
 bool RtcSession::touchbackEnabled() const { return d->touch.enabled(); }

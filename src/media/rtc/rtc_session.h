@@ -48,6 +48,9 @@ struct RtcSessionOptions {
     RtcLogWriter *logWriter = nullptr;
     // Injects the receiver's touches (touchback); none: touches are dropped.
     std::shared_ptr<InputInjector> inputInjector;
+    // Which element factories count as installed when the session lists the
+    // video codecs it can send; the engine's registry when unset.
+    std::function<bool(const char *factory)> videoCodecAvailable;
     // The desktop rectangle in physical pixels of the screen with that
     // monitor index (the source list's); the platform's when unset.
     std::function<std::optional<QRect>(int)> screenGeometry;
@@ -94,6 +97,9 @@ public:
     bool isHungUp() const;
     bool isScreenSource() const;
     QString controlChannelState() const;
+    // The codec the video is sent in ("H264", "VP8", "VP9"); empty until
+    // the answer chose one.
+    QString videoCodec() const;
     // What the encoder is fed, and its bitrate in kbit/s.
     QSize sentSize() const;
     double frameRate() const;

@@ -5,6 +5,7 @@
 #include "media/capture/capture_source.h"
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/encoder_settings.h"
+#include "media/rtc/sdp_rules.h"
 #include "media/rtc/session_pipeline.h"
 #include "media/rtc/stale_frame_filter.h"
 #include "media/rtc/webrtc_helpers.h"
@@ -18,7 +19,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr int kVideoPayload = 96;
 constexpr int kAudioPayload = 111;
 
 } // namespace
@@ -42,6 +42,7 @@ bool SessionMedia::buildVideo(SessionPipeline &pipeline, QString *error)
     GstElement *video = m_source->createVideoSource(error);
     if (!video)
         return false;
+    m_pipeline = &pipeline;
     m_rateCaps = gst_element_factory_make("capsfilter", "rate-caps");
     // No queue between the capture and the colour conversion: the capture's
     // own thread converts each frame it keeps (a few milliseconds at 1080p,
@@ -64,38 +65,154 @@ bool SessionMedia::buildVideo(SessionPipeline &pipeline, QString *error)
     if (convert)
         g_object_set(convert, "n-threads", 2, nullptr);
     m_videoCaps = gst_element_factory_make("capsfilter", "send-caps");
+    // Until the answer names the codec, the converted frames end here.
+    m_captured = gst_element_factory_make("tee", "captured");
+    if (m_captured)
+        g_object_set(m_captured, "allow-not-linked", TRUE, nullptr);
+    applyCaps();
+    if (!pipeline.addChain({video, m_rateCaps, scale, convert, m_videoCaps, m_captured}, "video"))
+        return false;
+    // Every codec the engine knows, as it would offer them by itself; the
+    // preferences below narrow and order them to what can be sent here.
+    const auto engineDefault = videoSenderCapabilities([](const char *) { return true; });
+    if (!pipeline.addVideoTransceiver(codecPreferenceCaps(engineDefault).constData()))
+        return false;
+    pipeline.setSendPadHandler([this](GstPad *pad) { onVideoSendPad(pad); });
+    appLogger().info(QStringLiteral("Applied content hint \"details\" to video track"));
+    m_codecPreferencesSet = setCodecPreferences(pipeline);
+    return true;
+}
+
+bool SessionMedia::setCodecPreferences(SessionPipeline &pipeline)
+{
+    const auto preferred = preferredVideoCodecs(videoSenderCapabilities(m_factoryAvailable), kDefaultCodecOrder);
+    QString error;
+    if (preferred.empty())
+        error = QStringLiteral("the engine can send none of the codecs ") + kDefaultCodecOrder.join(QLatin1Char(','));
+    else if (pipeline.setVideoCodecPreferences(codecPreferenceCaps(preferred), &error)) {
+        QStringList names;
+        for (const auto &codec : preferred)
+            names << codec.mimeType;
+        appLogger().fine(QStringLiteral("Video codec preferences: ") + names.join(QLatin1Char(',')));
+        appLogger().info(QStringLiteral("succeeded to set codec preferences"));
+        return true;
+    }
+    appLogger().warning(QStringLiteral("failed to set codec preferences"), error);
+    return false;
+}
+
+void SessionMedia::onVideoCodecNegotiated(const NegotiatedVideoCodec &negotiated)
+{
+    if (m_negotiated)
+        return;
+    m_negotiated = negotiated;
+    linkVideoEncoder();
+}
+
+void SessionMedia::onVideoSendPad(GstPad *pad)
+{
+    if (m_sendPad || !pad)
+        return;
+    m_sendPad.reset(GST_PAD(gst_object_ref(pad)), [](GstPad *p) { gst_object_unref(p); });
+    linkVideoEncoder();
+}
+
+std::optional<VideoCodec> SessionMedia::videoCodec() const
+{
+    return m_videoLinked && m_negotiated ? std::optional<VideoCodec>(m_negotiated->codec) : std::nullopt;
+}
+
+// The encoder and payloader of the codec, after the encoder's leaky queue.
+bool SessionMedia::makeVideoEncoder(VideoCodec codec, int payloadType, std::vector<GstElement *> *chain)
+{
     GstElement *encoderQueue = gst_element_factory_make("queue", "encoder-queue");
-    g_object_set(encoderQueue, "max-size-buffers", 1, "max-size-bytes", 0, "max-size-time", guint64(0), nullptr);
-    gst_util_set_object_arg(G_OBJECT(encoderQueue), "leaky", "downstream");
-    m_encoder = gst_element_factory_make("x264enc", "encoder");
-    if (m_encoder) {
-        applyX264Settings(m_encoder, x264SettingsFor(targetSize()));
+    if (encoderQueue) {
+        g_object_set(encoderQueue, "max-size-buffers", 1, "max-size-bytes", 0, "max-size-time", guint64(0), nullptr);
+        gst_util_set_object_arg(G_OBJECT(encoderQueue), "leaky", "downstream");
+    }
+    m_encoder = gst_element_factory_make(encoderFactoryOf(codec), "encoder");
+    m_payloader = gst_element_factory_make(payloaderFactoryOf(codec), nullptr);
+    chain->push_back(encoderQueue);
+    chain->push_back(m_encoder);
+    if (codec == VideoCodec::h264) {
+        GstElement *profile = gst_element_factory_make("capsfilter", nullptr);
+        if (profile) {
+            GstCaps *caps = gst_caps_from_string(kH264ProfileCaps);
+            g_object_set(profile, "caps", caps, nullptr);
+            gst_caps_unref(caps);
+        }
+        chain->push_back(profile);
+    }
+    chain->push_back(m_payloader);
+    if (!m_encoder || !m_payloader)
+        return false;
+    if (codec == VideoCodec::h264) {
+        applyX264Settings(m_encoder, x264SettingsFor(m_sentSize));
+        applyH264PayloaderSettings(m_payloader);
+    } else {
+        applyVpxSettings(m_encoder, vpxSettingsFor(codec == VideoCodec::vp8, m_sentSize));
+        applyVpxPayloaderSettings(m_payloader);
+    }
+    g_object_set(m_payloader, "pt", guint(payloadType), nullptr);
+    return true;
+}
+
+// Links the encoder branch of the negotiated codec between the tee and
+// webrtcbin's sink pad. The new elements play before the tee feeds them:
+// a frame pushed into an element that is not yet playing would be refused,
+// and the refusal would stop the capture.
+void SessionMedia::linkVideoEncoder()
+{
+    if (m_videoLinked || !m_negotiated || !m_sendPad || !m_pipeline || !m_captured)
+        return;
+    m_videoLinked = true;
+    const VideoCodec codec = m_negotiated->codec;
+    std::vector<GstElement *> chain;
+    const bool made = makeVideoEncoder(codec, m_negotiated->payloadType, &chain);
+    if (!made) {
+        for (GstElement *element : chain) {
+            if (element)
+                gst_object_unref(gst_object_ref_sink(element));
+        }
+        m_encoder = m_payloader = nullptr;
+    }
+    bool linked = made && m_pipeline->addChain(chain, "video");
+    if (linked) {
+        GstPad *output = gst_element_get_static_pad(m_payloader, "src");
+        linked = gst_pad_link(output, m_sendPad.get()) == GST_PAD_LINK_OK;
+        gst_object_unref(output);
+    }
+    if (linked) {
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            gst_element_sync_state_with_parent(*it);
         GstPad *encoderOutput = gst_element_get_static_pad(m_encoder, "src");
         UnchangedFrameFilter::watchKeyFrameRequests(encoderOutput, m_unchangedFrames);
         gst_object_unref(encoderOutput);
+        GstPad *branch = gst_element_request_pad_simple(m_captured, "src_%u");
+        GstPad *input = gst_element_get_static_pad(chain.front(), "sink");
+        linked = branch && gst_pad_link(branch, input) == GST_PAD_LINK_OK;
+        if (branch)
+            gst_object_unref(branch);
+        gst_object_unref(input);
     }
-    GstElement *profile = gst_element_factory_make("capsfilter", nullptr);
-    if (profile) {
-        GstCaps *caps = gst_caps_from_string(kH264ProfileCaps);
-        g_object_set(profile, "caps", caps, nullptr);
-        gst_caps_unref(caps);
+    if (!linked) {
+        appLogger().severe(QStringLiteral("Adding track: video"),
+                           QStringLiteral("cannot send %1 with %2").arg(encodingNameOf(codec),
+                                                                        QLatin1String(encoderFactoryOf(codec))));
+        if (m_onVideoLinked)
+            m_onVideoLinked(false);
+        return;
     }
-    m_payloader = gst_element_factory_make("rtph264pay", nullptr);
-    if (m_payloader) {
-        applyH264PayloaderSettings(m_payloader);
-        g_object_set(m_payloader, "pt", kVideoPayload, nullptr);
-    }
-    applyCaps();
-    const QByteArray videoPreferences = QStringLiteral(
-        "application/x-rtp,media=video,encoding-name=H264,payload=%1,clock-rate=90000,"
-        "packetization-mode=(string)1").arg(kVideoPayload).toUtf8();
-    if (!pipeline.addSendBranch({video, m_rateCaps, scale, convert, m_videoCaps, encoderQueue, m_encoder, profile,
-                                 m_payloader},
-                                videoPreferences.constData(), "video"))
-        return false;
+    appLogger().info(QStringLiteral("Sending video as %1, payload %2 (%3)")
+                         .arg(encodingNameOf(codec))
+                         .arg(m_negotiated->payloadType)
+                         .arg(QLatin1String(encoderFactoryOf(codec))));
     logContentHint();
-    appLogger().info(QStringLiteral("succeeded to set codec preferences"));
-    return true;
+    updateEncodingParameters();
+    // The first frame goes at once, however still the screen.
+    m_unchangedFrames->passNext();
+    if (m_onVideoLinked)
+        m_onVideoLinked(true);
 }
 
 bool SessionMedia::buildAudio(SessionPipeline &pipeline)
@@ -132,19 +249,18 @@ bool SessionMedia::buildAudio(SessionPipeline &pipeline)
 // and stronger adaptive quantisation (1.2) spends bits on flat areas with
 // fine lines. Above 1080p the ultrafast preset turns deblocking and adaptive
 // quantisation off altogether, so the tuning has nothing left to change
-// there. The hint's other half, keeping the resolution under load, is how the
+// there. vp8enc and vp9enc have no such tuning. The hint's other half, keeping the resolution under load, is how the
 // pipeline works anyway: when the encoder falls behind, the leaky queues
 // before it drop whole frames (the frame rate gives way) and the size never
 // drops by itself.
 void SessionMedia::logContentHint()
 {
-    if (m_encoder) {
+    if (m_encoder && g_object_class_find_property(G_OBJECT_GET_CLASS(m_encoder), "tune")) {
         // What the encoder took, by the flags' short names.
         appLogger().fine(QStringLiteral("Content hint %1: x264 tune %2")
                              .arg(QLatin1String(kVideoContentHint),
                                   engineFlagNames(m_encoder, "tune").join(QLatin1Char('+'))));
     }
-    appLogger().info(QStringLiteral("Applied content hint \"details\" to video track"));
 }
 
 void SessionMedia::onQualityChangeRequest(const PresentConstraints *constraints, bool published)
@@ -217,7 +333,7 @@ bool SessionMedia::updateEncodingParameters()
         return false;
     const auto bitrate = maxBitrateForResolution(m_maxBitrateKbps, m_encodedSize.height(), m_encodedSize.width());
     m_bitrateKbps = int(bitrate / 1000);
-    g_object_set(m_encoder, "bitrate", guint(m_bitrateKbps), nullptr);
+    setEncoderBitrate(m_encoder, m_bitrateKbps);
     return true;
 }
 
@@ -262,7 +378,9 @@ void SessionMedia::requestKeyFrame()
 void SessionMedia::stop()
 {
     m_unchangedFrames->stop();
-    m_rateCaps = m_videoCaps = m_encoder = nullptr;
+    m_rateCaps = m_videoCaps = m_captured = m_encoder = m_payloader = nullptr;
+    m_sendPad.reset();
+    m_pipeline = nullptr;
 }
 
 } // namespace quorvel

@@ -3,16 +3,24 @@
 // filters, the caps, the encoder and the payloader (and the sound branch when
 // shared), the frame rate and size the receiver's quality changes set, the
 // encoder's bitrate and the key frames asked for. Main thread only.
+//
+// The video transceiver offers every codec this engine can send (H.264, VP8,
+// VP9, video_codecs.h); the capture runs from the start up to a tee, and only
+// once the answer has chosen a codec are the matching encoder and payloader
+// linked after it, so nothing is ever encoded in a codec the receiver did
+// not choose.
 
 #include "common/present_constraints.h"
 #include "media/capture/capture_limits.h"
 #include "media/rtc/unchanged_frame_filter.h"
+#include "media/rtc/video_codecs.h"
 
 #include <QObject>
 #include <QSize>
 
 #include <gst/gst.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -35,10 +43,26 @@ public:
     SessionMedia(const SessionMedia &) = delete;
     SessionMedia &operator=(const SessionMedia &) = delete;
 
-    // Adds the video branch of the source (and, with withAudio, its sound)
-    // to the pipeline; false, with the reason in *error or a SEVERE line,
-    // when a branch cannot be made.
+    // The installed encoders by name (tests leave some out); by default the
+    // engine's.
+    void setFactoryAvailable(FactoryAvailable available) { m_factoryAvailable = std::move(available); }
+    // Called once the answer's encoder branch is linked (true) or could not
+    // be (false: no codec of ours, a missing element, a failed link).
+    void setVideoLinkedHandler(std::function<void(bool)> handler) { m_onVideoLinked = std::move(handler); }
+
+    // Adds the capture's branch and the video transceiver with its codec
+    // preferences (and, with withAudio, the sound branch) to the pipeline;
+    // false, with the reason in *error or a SEVERE line, when a branch
+    // cannot be made.
     bool build(SessionPipeline &pipeline, std::shared_ptr<CaptureSource> source, bool withAudio, QString *error);
+    // Whether the codec preferences were set on every video transceiver;
+    // when not, the offer goes through the fallback rewrite (sdp_rules.h).
+    bool codecPreferencesSet() const { return m_codecPreferencesSet; }
+    // The answer's video codec, and the sink pad webrtcbin made for the
+    // video transceiver: with both, the encoder branch is linked.
+    void onVideoCodecNegotiated(const NegotiatedVideoCodec &negotiated);
+    void onVideoSendPad(GstPad *pad);
+    std::optional<VideoCodec> videoCodec() const;
 
     const CaptureLimits &limits() const { return m_limits; }
     // A receiver's quality request (null: it carried no constraints). Before
@@ -71,6 +95,9 @@ public:
 private:
     bool buildVideo(SessionPipeline &pipeline, QString *error);
     bool buildAudio(SessionPipeline &pipeline);
+    bool setCodecPreferences(SessionPipeline &pipeline);
+    void linkVideoEncoder();
+    bool makeVideoEncoder(VideoCodec codec, int payloadType, std::vector<GstElement *> *chain);
     void logContentHint();
     QSize targetSize() const;
 
@@ -78,8 +105,16 @@ private:
     SessionStatistics &m_statistics;
     const int m_maxBitrateKbps;
     std::shared_ptr<CaptureSource> m_source;
+    FactoryAvailable m_factoryAvailable = engineHasFactory;
+    std::function<void(bool)> m_onVideoLinked;
+    SessionPipeline *m_pipeline = nullptr;
+    bool m_codecPreferencesSet = false;
+    std::optional<NegotiatedVideoCodec> m_negotiated;
+    std::shared_ptr<GstPad> m_sendPad; // webrtcbin's sink pad of the video transceiver
+    bool m_videoLinked = false;
     GstElement *m_rateCaps = nullptr;  // frame rate, right after the source
     GstElement *m_videoCaps = nullptr; // size and format, before the encoder
+    GstElement *m_captured = nullptr;  // the tee the encoder branch hangs off
     GstElement *m_encoder = nullptr;
     GstElement *m_payloader = nullptr;
     // Drops captured frames equal to the last one sent (unchanged_frame_filter.h).

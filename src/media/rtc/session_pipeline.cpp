@@ -138,6 +138,7 @@ bool SessionPipeline::build(const QList<RtcIceServer> &iceServers, const QString
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
     gst_util_set_object_arg(G_OBJECT(m_webrtc), "bundle-policy", "max-bundle");
     configureIce(localAddresses);
+    connectHolding(m_webrtc, "pad-added", G_CALLBACK(onPadAdded), m_bridge);
 
     GstBus *bus = gst_element_get_bus(m_pipeline);
     gst_bus_set_sync_handler(bus, onBusMessage, holdShared(m_bridge), freeHeldShared<Bridge>);
@@ -179,9 +180,27 @@ void SessionPipeline::configureIce(const QStringList &localAddresses)
 
 }
 
-// Adds a chain to the pipeline, links it in order and hands its last
-// element's source pad to a new sendonly transceiver.
-bool SessionPipeline::addSendBranch(const std::vector<GstElement *> &chain, const char *codecCaps, const char *kind)
+void SessionPipeline::onPadAdded(GstElement *, GstPad *pad, gpointer data)
+{
+    if (GST_PAD_DIRECTION(pad) != GST_PAD_SINK)
+        return;
+    // The reference goes with the work, also when the work is dropped.
+    std::shared_ptr<GstPad> held(GST_PAD(gst_object_ref(pad)), [](GstPad *p) { gst_object_unref(p); });
+    heldShared<Bridge>(data)->post([held](SessionPipeline *pipeline) {
+        // Only the video transceiver's: the pads requested for other
+        // branches are announced too.
+        GstWebRTCRTPTransceiver *transceiver = nullptr;
+        if (g_object_class_find_property(G_OBJECT_GET_CLASS(held.get()), "transceiver"))
+            g_object_get(held.get(), "transceiver", &transceiver, nullptr);
+        const bool video = transceiver && transceiver == pipeline->m_videoTransceiver;
+        if (transceiver)
+            gst_object_unref(transceiver);
+        if (video && pipeline->m_onSendPad)
+            pipeline->m_onSendPad(held.get());
+    });
+}
+
+bool SessionPipeline::addChain(const std::vector<GstElement *> &chain, const char *kind)
 {
     for (GstElement *element : chain) {
         if (!element) {
@@ -198,6 +217,15 @@ bool SessionPipeline::addSendBranch(const std::vector<GstElement *> &chain, cons
             return false;
         }
     }
+    return true;
+}
+
+// Adds a chain to the pipeline, links it in order and hands its last
+// element's source pad to a new sendonly transceiver.
+bool SessionPipeline::addSendBranch(const std::vector<GstElement *> &chain, const char *codecCaps, const char *kind)
+{
+    if (!addChain(chain, kind))
+        return false;
     appLogger().info(QStringLiteral("Adding track: ") + QLatin1String(kind));
     GstPad *sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
     GstPad *src = gst_element_get_static_pad(chain.back(), "src");
@@ -224,6 +252,53 @@ bool SessionPipeline::addSendBranch(const std::vector<GstElement *> &chain, cons
     gst_caps_unref(caps);
     gst_object_unref(transceiver);
     return true;
+}
+
+bool SessionPipeline::addVideoTransceiver(const char *codecCaps)
+{
+    GstCaps *caps = gst_caps_from_string(codecCaps);
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    if (caps)
+        g_signal_emit_by_name(m_webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, caps,
+                              &transceiver);
+    if (caps)
+        gst_caps_unref(caps);
+    if (!transceiver) {
+        appLogger().severe(QStringLiteral("Adding track: video"), QStringLiteral("no transceiver for the track"));
+        return false;
+    }
+    appLogger().info(QStringLiteral("Adding track: video"));
+    g_object_set(transceiver, "do-nack", TRUE, nullptr);
+    if (m_videoTransceiver)
+        gst_object_unref(m_videoTransceiver);
+    m_videoTransceiver = transceiver; // the reference the signal gave
+    return true;
+}
+
+bool SessionPipeline::setVideoCodecPreferences(const QByteArray &codecCaps, QString *error)
+{
+    GArray *transceivers = nullptr;
+    g_signal_emit_by_name(m_webrtc, "get-transceivers", &transceivers);
+    GstCaps *caps = gst_caps_from_string(codecCaps.constData());
+    int set = 0;
+    for (guint i = 0; transceivers && caps && i < transceivers->len; ++i) {
+        GstWebRTCRTPTransceiver *transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver *, i);
+        GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
+        g_object_get(transceiver, "kind", &kind, nullptr);
+        if (kind != GST_WEBRTC_KIND_VIDEO)
+            continue;
+        g_object_set(transceiver, "codec-preferences", caps, nullptr);
+        ++set;
+    }
+    if (caps)
+        gst_caps_unref(caps);
+    if (transceivers)
+        g_array_unref(transceivers);
+    if (!caps)
+        *error = QStringLiteral("the codec preferences are not caps");
+    else if (set == 0)
+        *error = QStringLiteral("there is no video transceiver");
+    return caps && set > 0;
 }
 
 bool SessionPipeline::setState(GstState state)
@@ -262,6 +337,10 @@ void SessionPipeline::halt(bool flushing)
 
 void SessionPipeline::release(GstWebRTCDataChannel *flushChannel)
 {
+    if (m_videoTransceiver) {
+        gst_object_unref(m_videoTransceiver);
+        m_videoTransceiver = nullptr;
+    }
     if (m_niceAgent) {
         g_object_unref(m_niceAgent);
         m_niceAgent = nullptr;

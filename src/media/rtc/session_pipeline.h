@@ -40,10 +40,24 @@ public:
     GstElement *webrtc() const { return m_webrtc; }
     const QList<RtcIceServer> &iceServers() const { return m_iceServers; }
 
+    // Adds a chain to the pipeline and links it in order; false, with a
+    // SEVERE line naming the track's kind, when an element is missing or a
+    // link fails.
+    bool addChain(const std::vector<GstElement *> &chain, const char *kind);
     // Adds a chain to the pipeline, links it in order and hands its last
     // element's source pad to a new sendonly transceiver with those codec
     // preferences; kind is "video" or "audio".
     bool addSendBranch(const std::vector<GstElement *> &chain, const char *codecCaps, const char *kind);
+    // A sendonly video transceiver with those codec preferences and no
+    // branch yet: webrtcbin offers every codec of the preferences (a linked
+    // payloader would narrow the offer to its own codec) and, once the answer
+    // is set, announces the transceiver's sink pad (setSendPadHandler).
+    bool addVideoTransceiver(const char *codecCaps);
+    // Sets those codec preferences on every video transceiver; false, with
+    // the reason in *error, when there is none.
+    bool setVideoCodecPreferences(const QByteArray &codecCaps, QString *error);
+    // Called on the main thread with each sink pad webrtcbin adds by itself.
+    void setSendPadHandler(std::function<void(GstPad *)> handler) { m_onSendPad = std::move(handler); }
     bool setState(GstState state);
 
     // Nothing more of the captured media reaches the peer; the transport and
@@ -66,16 +80,19 @@ public:
 private:
     using Bridge = EngineBridge<SessionPipeline>;
     static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer data);
+    static void onPadAdded(GstElement *, GstPad *pad, gpointer data);
     void configureIce(const QStringList &localAddresses);
 
     std::shared_ptr<Bridge> m_bridge;
     ErrorHandler m_onError;
+    std::function<void(GstPad *)> m_onSendPad;
     QList<RtcIceServer> m_iceServers;
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     // Held until the release: dropping them while the engine runs crashed probes.
     GObject *m_iceAgent = nullptr;
     NiceAgent *m_niceAgent = nullptr;
+    GstWebRTCRTPTransceiver *m_videoTransceiver = nullptr; // held until the release
     bool m_mediaDropped = false;
 };
 

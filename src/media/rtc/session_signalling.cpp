@@ -91,7 +91,16 @@ void SessionSignalling::onOffer(const QString &sdp, const QString &error)
         m_events.offerFailed();
         return;
     }
-    const QString rewritten = rewriteH264ProfileLevelId(sdp);
+    QString rewritten = rewriteH264ProfileLevelId(sdp);
+    if (!m_codecPreferencesSet) {
+        QString failure;
+        if (const auto modified = modifySdpForCodecPreferences(rewritten, kDefaultCodecOrder, &failure)) {
+            rewritten = *modified;
+            appLogger().info(QStringLiteral("modifySDPForCodecPreferences vcodec:") + kDefaultCodecOrder.value(0));
+        } else {
+            appLogger().severe(QStringLiteral("Error modifying SDP for codec preferences"), failure);
+        }
+    }
     GstSDPMessage *message = nullptr;
     gst_sdp_message_new_from_text(rewritten.toUtf8().constData(), &message);
     m_offerSdp = rewritten;
@@ -162,6 +171,7 @@ void SessionSignalling::handleSignal(const RtcSignal &signal, bool hungUp)
             return;
         }
         m_recorder.logEvent(QStringLiteral("remote-description"), {{"type", "answer"}, {"sdp", signal.sdp.toStdString()}});
+        m_answerVideo = negotiatedVideoCodec(message);
         GstWebRTCSessionDescription *answer = gst_webrtc_session_description_new(GST_WEBRTC_SDP_TYPE_ANSWER, message);
         g_signal_emit_by_name(m_webrtc, "set-remote-description", answer,
                               promiseHolding(onRemoteDescriptionSet, m_bridge));
@@ -199,6 +209,7 @@ void SessionSignalling::onRemoteDescription(const QString &error)
         m_waitingCandidates.pop_front();
         addCandidate(next);
     }
+    m_events.answerSet(m_answerVideo);
 }
 
 void SessionSignalling::addCandidate(const RtcSignal &signal)

@@ -6,6 +6,7 @@
 
 #include "media/rtc/engine_bridge.h"
 #include "media/rtc/session_recorder.h"
+#include "media/rtc/video_codecs.h"
 
 #include "common/session_types.h"
 
@@ -13,6 +14,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quorvel {
@@ -27,6 +29,9 @@ public:
     virtual void offerFailed() = 0;
     // The offer is set and sent, with the candidates held until then.
     virtual void offerSent() = 0;
+    // The answer is set; the video codec it chose, none when it chose none
+    // that this side sends.
+    virtual void answerSet(const std::optional<NegotiatedVideoCodec> &video) = 0;
 };
 
 class SessionSignalling
@@ -39,6 +44,9 @@ public:
 
     // Follows the peer connection's negotiation, candidates and states.
     void attach(GstElement *webrtc);
+    // When the codec preferences could not be set, the offer keeps only
+    // H.264 and opus (modifySdpForCodecPreferences).
+    void setCodecPreferencesSet(bool set) { m_codecPreferencesSet = set; }
     // An answer or candidate from the receiver; hungUp: candidates are dropped.
     void handleSignal(const RtcSignal &signal, bool hungUp);
     bool offerSent() const { return m_offerSent; }
@@ -69,6 +77,8 @@ private:
     bool m_offerSent = false;
     QString m_offerSdp;
     std::vector<RtcSignal> m_outgoingCandidates; // held only until the offer is out
+    bool m_codecPreferencesSet = true;
+    std::optional<NegotiatedVideoCodec> m_answerVideo; // of the answer being set
     bool m_remoteDescriptionSet = false;
     std::deque<RtcSignal> m_waitingCandidates;
 };

@@ -136,6 +136,22 @@ void mendStreamKinds(StatsReports &reports)
     }
 }
 
+// The MIME type of the codec entry a stream names ("video/VP8"); empty
+// without one.
+std::string codecMimeType(const StatsReports &reports, const StatsReport &stream)
+{
+    const auto codecId = stream.values.find("codecId");
+    if (codecId == stream.values.end() || !codecId->is_string())
+        return {};
+    for (const StatsReport &report : reports) {
+        if (report.type != QLatin1String("codec") || report.id.toStdString() != codecId->get<std::string>())
+            continue;
+        const auto mime = report.values.find("mimeType");
+        return mime != report.values.end() && mime->is_string() ? mime->get<std::string>() : std::string();
+    }
+    return {};
+}
+
 void addMeasurements(StatsReports &reports, const EncoderMeasurements &m)
 {
     for (StatsReport &report : reports) {
@@ -143,8 +159,13 @@ void addMeasurements(StatsReports &reports, const EncoderMeasurements &m)
             continue;
         Json &v = report.values;
         v["mediaSourceId"] = videoMediaSourceId;
-        if (!m.encoderImplementation.isEmpty())
-            v["encoderImplementation"] = m.encoderImplementation.toStdString();
+        if (!m.encoderImplementation.isEmpty()) {
+            // The encoder, and the codec it sends in as the engine names it:
+            // "vp8enc (video/VP8)".
+            const std::string mime = codecMimeType(reports, report);
+            v["encoderImplementation"] =
+                m.encoderImplementation.toStdString() + (mime.empty() ? std::string() : " (" + mime + ")");
+        }
         if (m.frameWidth > 0 && m.frameHeight > 0) {
             v["frameWidth"] = m.frameWidth;
             v["frameHeight"] = m.frameHeight;

@@ -29,6 +29,29 @@ const gchar *factoryName(GstElement *element)
     return factory ? GST_OBJECT_NAME(factory) : "";
 }
 
+struct VideoDecoding {
+    const char *encodingName;
+    const char *chain; // from the RTP packets to decoded pictures
+};
+
+constexpr VideoDecoding kVideoDecoding[] = {
+    {"H264", "rtph264depay ! h264parse ! avdec_h264"},
+    // Two decoding threads, as a receiver's decoder keeps 1080p30 in time
+    // on a busy machine (one thread alone falls behind there).
+    {"VP8", "rtpvp8depay ! vp8dec threads=2"},
+    {"VP9", "rtpvp9depay ! vp9dec threads=2"},
+};
+
+// The decoding chain of a video codec by its SDP name; null for another.
+const char *videoDecoderFor(const QString &encodingName)
+{
+    for (const VideoDecoding &decoding : kVideoDecoding) {
+        if (encodingName == QLatin1String(decoding.encodingName))
+            return decoding.chain;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
@@ -136,21 +159,24 @@ struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
         GstCaps *caps = gst_pad_get_current_caps(pad);
         if (!caps)
             caps = gst_pad_query_caps(pad, nullptr);
-        const gchar *encoding = gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name");
-        const bool video = g_strcmp0(encoding, "H264") == 0;
-        const bool audio = g_strcmp0(encoding, "OPUS") == 0;
+        const QString encoding =
+            QString::fromUtf8(gst_structure_get_string(gst_caps_get_structure(caps, 0), "encoding-name"));
         gst_caps_unref(caps);
+        const char *decoder = videoDecoderFor(encoding);
+        const bool video = decoder != nullptr;
+        const bool audio = encoding == QLatin1String("OPUS");
         GstElement *pipeline = GST_ELEMENT(gst_element_get_parent(webrtc));
         const bool show = video && of(data)->owner && of(data)->owner->m_options.showVideo;
         // The decoded video always reaches a sink that never fails; the
         // window hangs off a tee beside it (addVideoWindow).
-        const char *description =
-            video   ? "rtph264depay ! h264parse ! avdec_h264 ! tee name=decoded allow-not-linked=true ! "
-                      "fakesink name=sink sync=false"
-            : audio ? "rtpopusdepay ! opusdec ! fakesink name=sink sync=false"
-                    : "fakesink";
+        const QByteArray description = video ? QByteArray(decoder) + " ! tee name=decoded allow-not-linked=true ! "
+                                                                     "fakesink name=sink sync=false"
+            : audio                          ? QByteArray("rtpopusdepay ! opusdec ! fakesink name=sink sync=false")
+                                             : QByteArray("fakesink");
+        if (video)
+            post(of(data), [encoding](MediaAnswerer *owner) { owner->m_decodedCodec = encoding; });
         GError *error = nullptr;
-        GstElement *bin = gst_parse_bin_from_description(description, TRUE, &error);
+        GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
         if (!bin) {
             g_clear_error(&error);
             gst_object_unref(pipeline);
@@ -166,7 +192,8 @@ struct MediaAnswerer::Engine : EngineBridge<MediaAnswerer::Engine> {
         while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
             GstElement *element = GST_ELEMENT(g_value_get_object(&item));
             const gchar *factory = factoryName(element);
-            if (g_strcmp0(factory, "avdec_h264") == 0 || g_strcmp0(factory, "opusdec") == 0) {
+            if (g_strcmp0(factory, "avdec_h264") == 0 || g_strcmp0(factory, "vp8dec") == 0
+                || g_strcmp0(factory, "vp9dec") == 0 || g_strcmp0(factory, "opusdec") == 0) {
                 GstPad *src = gst_element_get_static_pad(element, "src");
                 gst_pad_add_probe(src, GST_PAD_PROBE_TYPE_BUFFER, video ? countFrame : countAudio, engine, nullptr);
                 gst_object_unref(src);
@@ -405,6 +432,20 @@ void MediaAnswerer::onOffer(const std::string &sdp)
     e.connect(m_engine, e.webrtc, "on-ice-candidate", G_CALLBACK(Engine::onIceCandidate));
     e.connect(m_engine, e.webrtc, "pad-added", G_CALLBACK(Engine::onPadAdded));
     e.connect(m_engine, e.webrtc, "on-data-channel", G_CALLBACK(Engine::onDataChannel));
+    if (!m_options.videoCodec.isEmpty()) {
+        // A receiving transceiver that takes only this codec: webrtcbin
+        // pairs it with the offer's video section and answers with the codec
+        // alone, or refuses the section when the offer lacks it.
+        const QByteArray preferences = "application/x-rtp,media=video,clock-rate=90000,encoding-name="
+            + m_options.videoCodec.toUtf8();
+        GstCaps *caps = gst_caps_from_string(preferences.constData());
+        GstWebRTCRTPTransceiver *transceiver = nullptr;
+        g_signal_emit_by_name(e.webrtc, "add-transceiver", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY, caps,
+                              &transceiver);
+        gst_caps_unref(caps);
+        if (transceiver)
+            gst_object_unref(transceiver);
+    }
     gst_element_set_state(e.pipeline, GST_STATE_PLAYING);
 
     GstSDPMessage *message = nullptr;
@@ -429,6 +470,7 @@ void MediaAnswerer::handlePresentSignal(const Json &data)
             m_engine = std::make_shared<Engine>();
             m_engine->owner = this;
             m_openChannels.clear();
+            m_decodedCodec.clear();
         }
         m_sessionId = sessionId;
         onOffer(data["sdp"].get<std::string>());
@@ -517,6 +559,14 @@ void MediaAnswerer::setNetworkDropped(bool dropped)
 {
     m_engine->installDropProbes();
     m_engine->dropped = dropped;
+}
+
+QStringList MediaAnswerer::videoCodecs()
+{
+    QStringList names;
+    for (const VideoDecoding &decoding : kVideoDecoding)
+        names << QLatin1String(decoding.encodingName);
+    return names;
 }
 
 int MediaAnswerer::framesDecoded() const { return m_engine->frames; }

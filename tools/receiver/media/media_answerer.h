@@ -1,7 +1,8 @@
 #pragma once
 // The reference receiver's media side: a webrtcbin answerer. It answers the
-// sender's offer, trickles its own candidates back, decodes H.264 (and Opus
-// when offered), counts decoded frames with their size, and speaks on the two
+// sender's offer, trickles its own candidates back, decodes H.264, VP8 or VP9
+// (and Opus when offered), counts decoded frames with their size and codec,
+// and speaks on the two
 // data channels the sender opens: it can ask for another quality and ask the
 // sender to stop on "pc-dc-control", and records what arrives there; it
 // sends touch messages on "pc-dc" (touchback).
@@ -33,7 +34,12 @@ public:
         QStringList iceLocalAddresses;
         // Shows the video in a window (a person running the receiver).
         bool showVideo = false;
+        // When set ("H264", "VP8", "VP9"), the answer accepts only that video
+        // codec, as a receiver that cannot decode the others would.
+        QString videoCodec;
     };
+    // The video codecs it decodes, by their SDP names.
+    static QStringList videoCodecs();
 
     explicit MediaAnswerer(Options options, QObject *parent = nullptr);
     // Whether a video window can open here (showVideo); says why not in *why.
@@ -77,6 +83,8 @@ public:
     // The current session's figures; offersReceived counts all sessions'.
     int framesDecoded() const;
     QSize frameSize() const;
+    // The SDP name of the video codec being decoded; empty before.
+    QString videoCodec() const { return m_decodedCodec; }
     int audioBuffers() const;
     int offersReceived() const { return m_offers; }
     QStringList openChannels() const { return m_openChannels; }
@@ -95,6 +103,7 @@ private:
     std::string m_sessionId;
     QStringList m_openChannels;
     QStringList m_controlMessages;
+    QString m_decodedCodec;
 
     void onOffer(const std::string &sdp);
     bool sendOnChannel(const char *label, const QByteArray *binary, const std::string *text);

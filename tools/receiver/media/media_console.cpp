@@ -76,10 +76,12 @@ bool runMediaCommand(MediaAnswerer &answerer, const QStringList &words, const st
     const QString command = words.value(0);
     if (command == QLatin1String("media-stats") && words.size() == 1) {
         const QSize size = answerer.frameSize();
-        print(QStringLiteral("media frames=%1 size=%2x%3 offers=%4 channels=%5")
+        const QString codec = answerer.videoCodec();
+        print(QStringLiteral("media frames=%1 size=%2x%3 codec=%4 offers=%5 channels=%6")
                   .arg(answerer.framesDecoded())
                   .arg(size.width())
                   .arg(size.height())
+                  .arg(codec.isEmpty() ? QStringLiteral("none") : codec)
                   .arg(answerer.offersReceived())
                   .arg(answerer.openChannels().join(QLatin1Char(','))));
         return true;
