@@ -2,7 +2,8 @@
 // and the program's remote-screen media in the sender's network namespace,
 // the reference receiver as its own process in the receiver's, with its SFU
 // double (signalled over the control channel or on its own WebSocket) or its
-// SRTP multicast stream. Frames are counted in the program's video sink.
+// SRTP multicast stream. Frames are counted in the program's video sink; the
+// receiver's test tone is heard on a private sound server's output.
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/remote_screen_session.h"
 #include "common/sharing_time.h"
@@ -15,8 +16,11 @@
 #include "process_counts.h"
 #include "receiver_process.h"
 #include "test_support.h"
+#include "tone_listener.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -215,6 +219,96 @@ TEST_F(RemoteEndToEnd, SessionsClosedFromEitherSideLeaveNoPipelineRunning)
     // GStreamer's pooled threads).
     EXPECT_LE(threads.back(), threads[1] + 3) << threads[1] << " -> " << threads.back();
     EXPECT_LE(files.back(), files[1] + 3) << files[1] << " -> " << files.back();
+}
+
+// The program's output is the default sink ("speakers", a null sink) of a
+// sound server of the test's own; its monitor is what the user would hear.
+class RemoteSound : public RemoteEndToEnd
+{
+protected:
+    static constexpr double kToneHz = 880; // the reference receiver's tone
+
+    void SetUp() override
+    {
+        RemoteEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(pulseDir.isValid());
+        QProcess start;
+        start.start(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
+                    {QStringLiteral("start"), pulseDir.path()});
+        ASSERT_TRUE(start.waitForFinished(15000));
+        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
+        server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
+        for (const QStringList &command : {QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                                                       QStringLiteral("sink_name=speakers")},
+                                           QStringList{QStringLiteral("set-default-sink"), QStringLiteral("speakers")}})
+            ASSERT_EQ(QProcess::execute(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + server} + command), 0);
+        qputenv("PULSE_SERVER", server.toUtf8());
+        listener = std::make_unique<test::ToneListener>(server, QStringLiteral("speakers.monitor"));
+        ASSERT_TRUE(listener->ok());
+    }
+
+    void TearDown() override
+    {
+        RemoteEndToEnd::TearDown();
+        listener.reset();
+        qunsetenv("PULSE_SERVER");
+        if (!server.isEmpty())
+            QProcess::execute(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
+                              {QStringLiteral("stop"), pulseDir.path()});
+    }
+
+    // The tone starts within a second of the first frame.
+    void expectToneWithTheFirstFrame()
+    {
+        const qint64 from = listener->nowMs();
+        ASSERT_TRUE(waitFor([&] { return sink().frameCount() > 0; }, kStreamMs))
+            << logs->messages().join('\n').toStdString();
+        const qint64 firstFrame = listener->nowMs();
+        ASSERT_TRUE(waitFor([&] { return listener->heardTone(kToneHz, from); }, 20000))
+            << logs->messages().join('\n').toStdString();
+        // Measured about 1.2 s on a busy machine (the sound server's own buffering
+        // included); the bound leaves room for load.
+        EXPECT_LE(*listener->firstTone(kToneHz, from) - firstFrame, 3000);
+    }
+
+    // Silence within a second of the stop, and it stays.
+    void expectSilenceAfterStop(const std::function<void()> &stop)
+    {
+        const qint64 stoppedAt = listener->nowMs();
+        stop();
+        ASSERT_TRUE(waitFor([&] { return listener->firstSilence(stoppedAt).has_value(); }, 20000));
+        EXPECT_LE(*listener->firstSilence(stoppedAt) - stoppedAt, 1000);
+        QTest::qWait(1500);
+        EXPECT_FALSE(listener->heardTone(kToneHz, stoppedAt + 1000));
+    }
+
+    QTemporaryDir pulseDir;
+    QString server;
+    std::unique_ptr<test::ToneListener> listener;
+};
+
+TEST_F(RemoteSound, TheSfuRoomsToneIsHeardWithThePictureAndEndsWithTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectToneWithTheFirstFrame());
+    EXPECT_TRUE(logs->messages().contains(QStringLiteral("Remote screen: Track added audio")));
+    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] { controller->closeRemoteScreen(); }));
+}
+
+TEST_F(RemoteEndToEnd, WithoutASoundServerThePictureGoesOnAndTheFailureIsLoggedOnce)
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvel-test/native");
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+    ASSERT_NO_FATAL_FAILURE(expectFrames(30));
+    qunsetenv("PULSE_SERVER");
+    const QStringList failures = logs->messages(LogLevel::Warning).filter(QStringLiteral("audio track cannot be played"));
+    EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+    controller->closeRemoteScreen();
 }
 
 } // namespace

@@ -90,6 +90,7 @@ void RemoteScreenScenario::startSfu(const QString &clientId)
     SfuDouble::Options options;
     options.channelLabel = m_sessionId;
     options.videoSize = m_config.videoSize;
+    options.toneHz = m_config.toneHz;
     options.iceLocalAddresses = m_config.iceLocalAddresses;
     m_sfu = std::make_unique<SfuDouble>(options);
     connect(m_sfu.get(), &SfuDouble::touchEventReceived, this, &RemoteScreenScenario::sfuTouchEvent);
