@@ -13,14 +13,14 @@
 #include "log_capture.h"
 #include "netns_fixture.h"
 #include "presentation_support.h"
+#include "private_pulse_audio.h"
 #include "process_counts.h"
 #include "receiver_process.h"
 #include "test_support.h"
 #include "tone_listener.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -233,17 +233,9 @@ protected:
         RemoteEndToEnd::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(pulseDir.isValid());
-        QProcess start;
-        start.start(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                    {QStringLiteral("start"), pulseDir.path()});
-        ASSERT_TRUE(start.waitForFinished(15000));
-        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-        server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        for (const QStringList &command : {QStringList{QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-                                                       QStringLiteral("sink_name=speakers")},
-                                           QStringList{QStringLiteral("set-default-sink"), QStringLiteral("speakers")}})
-            ASSERT_EQ(QProcess::execute(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + server} + command), 0);
+        const QString error = pulse.start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        server = pulse.server();
         qputenv("PULSE_SERVER", server.toUtf8());
         listener = std::make_unique<test::ToneListener>(server, QStringLiteral("speakers.monitor"));
         ASSERT_TRUE(listener->ok());
@@ -254,9 +246,6 @@ protected:
         RemoteEndToEnd::TearDown();
         listener.reset();
         qunsetenv("PULSE_SERVER");
-        if (!server.isEmpty())
-            QProcess::execute(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                              {QStringLiteral("stop"), pulseDir.path()});
     }
 
     // The tone starts within a second of the first frame.
@@ -284,7 +273,7 @@ protected:
         EXPECT_FALSE(listener->heardTone(kToneHz, stoppedAt + 1000));
     }
 
-    QTemporaryDir pulseDir;
+    test::PrivatePulseAudio pulse;
     QString server;
     std::unique_ptr<test::ToneListener> listener;
 };
@@ -301,14 +290,21 @@ TEST_F(RemoteSound, TheSfuRoomsToneIsHeardWithThePictureAndEndsWithTheSession)
 TEST_F(RemoteEndToEnd, WithoutASoundServerThePictureGoesOnAndTheFailureIsLoggedOnce)
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvel-test/native");
-    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
-    ASSERT_NO_FATAL_FAILURE(receive());
-    ASSERT_NO_FATAL_FAILURE(expectFrames());
-    ASSERT_NO_FATAL_FAILURE(expectFrames(30));
-    qunsetenv("PULSE_SERVER");
-    const QStringList failures = logs->messages(LogLevel::Warning).filter(QStringLiteral("audio track cannot be played"));
-    EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
-    controller->closeRemoteScreen();
+    const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+    for (const QString &mode : {QStringLiteral("sfu-channel")}) {
+        SCOPED_TRACE(mode.toStdString());
+        receiver.reset(); // the next one takes its address
+        logs = std::make_unique<LogCapture>(LogLevel::Fine);
+        ASSERT_NO_FATAL_FAILURE(startReceiver(mode));
+        ASSERT_NO_FATAL_FAILURE(receive());
+        ASSERT_NO_FATAL_FAILURE(expectFrames());
+        ASSERT_NO_FATAL_FAILURE(expectFrames(30));
+        const QStringList failures =
+            logs->messages(LogLevel::Warning).filter(QStringLiteral("audio track cannot be played"));
+        EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+        EXPECT_TRUE(toasts.isEmpty());
+        controller->closeRemoteScreen();
+    }
 }
 
 } // namespace

@@ -106,16 +106,19 @@ private:
         double energy = 0;
         for (float s : m_pending)
             energy += double(s) * s;
+        // Goertzel's recurrence per frequency: a multiply and two adds a
+        // sample, so the listener keeps up on a loaded machine.
         double best = 0;
         double bestHz = 0;
         for (int hz = 50; hz <= 4000; hz += 10) {
-            double re = 0, im = 0;
-            const double step = 2 * M_PI * hz / kRate;
-            for (size_t i = 0; i < m_pending.size(); ++i) {
-                re += m_pending[i] * std::cos(step * double(i));
-                im += m_pending[i] * std::sin(step * double(i));
+            const double coefficient = 2 * std::cos(2 * M_PI * hz / kRate);
+            double s1 = 0, s2 = 0;
+            for (float sample : m_pending) {
+                const double s0 = sample + coefficient * s1 - s2;
+                s2 = s1;
+                s1 = s0;
             }
-            const double power = re * re + im * im;
+            const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
             if (power > best) {
                 best = power;
                 bestHz = hz;

@@ -46,9 +46,14 @@ GstElement *makeRemoteAudioBranch(const char *encodingName, std::function<void(c
     const char *decode = decoderFor(encodingName);
     GstElement *bin = nullptr;
     if (decode) {
+        // The sink joins without a preroll (async=false): one that prerolls
+        // makes the playing pipeline lose its state until it has a buffer, and
+        // a branch added meanwhile (the picture's) is left paused. The leaky
+        // queue takes the track off the session's thread, so an output that
+        // stalls holds up nothing but itself.
         gchar *description = g_strdup_printf(
             "queue max-size-time=500000000 leaky=downstream ! rtpjitterbuffer latency=60 drop-on-latency=true ! %s ! "
-            "audioconvert ! audioresample ! pulsesink sync=false",
+            "audioconvert ! audioresample ! pulsesink sync=false async=false",
             decode);
         GError *error = nullptr;
         bin = gst_parse_bin_from_description(description, TRUE, &error);
