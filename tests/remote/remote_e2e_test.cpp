@@ -287,11 +287,33 @@ TEST_F(RemoteSound, TheSfuRoomsToneIsHeardWithThePictureAndEndsWithTheSession)
     ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] { controller->closeRemoteScreen(); }));
 }
 
+TEST_F(RemoteSound, TheMulticastToneIsHeardWithThePictureAndAWrongKeyGivesNeither)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("multicast")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectToneWithTheFirstFrame());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+
+    // The same stream described with another key replaces the session: the
+    // sound stops with the old one, and the new one neither shows nor plays.
+    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] {
+        receiver->command(QStringLiteral("rs-multicast ") + clientId() + QStringLiteral(" wrong-key"));
+        ASSERT_TRUE(waitFor([&] { return controller->hasRemoteScreen() && !sink().hasVideo(); }, 20000));
+    }));
+    const qint64 wrongKeyAt = listener->nowMs();
+    QTest::qWait(3000); // an absence: both streams run meanwhile
+    EXPECT_FALSE(listener->heardTone(kToneHz, wrongKeyAt));
+    EXPECT_EQ(sink().frameCount(), 0);
+    EXPECT_TRUE(controller->hasRemoteScreen());
+    EXPECT_TRUE(toasts.isEmpty());
+    controller->closeRemoteScreen();
+}
+
 TEST_F(RemoteEndToEnd, WithoutASoundServerThePictureGoesOnAndTheFailureIsLoggedOnce)
 {
     qputenv("PULSE_SERVER", "unix:/nonexistent/quorvel-test/native");
     const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
-    for (const QString &mode : {QStringLiteral("sfu-channel")}) {
+    for (const QString &mode : {QStringLiteral("sfu-channel"), QStringLiteral("multicast")}) {
         SCOPED_TRACE(mode.toStdString());
         receiver.reset(); // the next one takes its address
         logs = std::make_unique<LogCapture>(LogLevel::Fine);

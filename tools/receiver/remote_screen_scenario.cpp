@@ -117,6 +117,7 @@ bool RemoteScreenScenario::sendMulticastInfo(const QString &clientId, bool wrong
     if (!m_multicast) {
         MulticastSender::Options options;
         options.videoSize = m_config.videoSize;
+        options.toneHz = m_config.toneHz;
         options.interfaceName = m_config.multicastInterface;
         m_multicast = std::make_unique<MulticastSender>(options);
     }

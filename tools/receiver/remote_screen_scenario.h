@@ -31,7 +31,7 @@ struct RemoteScreenScenarioConfig {
     // Without the SFU double the room is described and nothing answers its
     // texts (a test plays the SFU).
     bool sfuDouble = true;
-    // The SFU double's test tone beside the picture; 0: no sound.
+    // The test tone beside the picture (SFU double and multicast); 0: no sound.
     int toneHz = 880;
 };
 
