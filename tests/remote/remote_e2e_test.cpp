@@ -263,14 +263,16 @@ protected:
     }
 
     // Silence within a second of the stop, and it stays.
-    void expectSilenceAfterStop(const std::function<void()> &stop)
+    // On `output` (the speakers when none is given).
+    void expectSilenceAfterStop(const std::function<void()> &stop, test::ToneListener *output = nullptr)
     {
-        const qint64 stoppedAt = listener->nowMs();
+        const test::ToneListener &heard = output ? *output : *listener;
+        const qint64 stoppedAt = heard.nowMs();
         stop();
-        ASSERT_TRUE(waitFor([&] { return listener->firstSilence(stoppedAt).has_value(); }, 20000));
-        EXPECT_LE(*listener->firstSilence(stoppedAt) - stoppedAt, 1000);
+        ASSERT_TRUE(waitFor([&] { return heard.firstSilence(stoppedAt).has_value(); }, 20000));
+        EXPECT_LE(*heard.firstSilence(stoppedAt) - stoppedAt, 1000);
         QTest::qWait(1500);
-        EXPECT_FALSE(listener->heardTone(kToneHz, stoppedAt + 1000));
+        EXPECT_FALSE(heard.heardTone(kToneHz, stoppedAt + 1000));
     }
 
     test::PrivatePulseAudio pulse;
@@ -284,7 +286,16 @@ TEST_F(RemoteSound, TheSfuRoomsToneIsHeardWithThePictureAndEndsWithTheSession)
     ASSERT_NO_FATAL_FAILURE(receive());
     ASSERT_NO_FATAL_FAILURE(expectToneWithTheFirstFrame());
     EXPECT_TRUE(logs->messages().contains(QStringLiteral("Remote screen: Track added audio")));
-    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] { controller->closeRemoteScreen(); }));
+
+    // The sound follows the current default output, as the audio-output
+    // switcher sets it, while it plays.
+    pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset")});
+    test::ToneListener headset(server, QStringLiteral("headset.monitor"));
+    ASSERT_TRUE(headset.ok());
+    pulse.pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    EXPECT_TRUE(waitFor([&] { return headset.heardTone(kToneHz, 0); }, 20000));
+
+    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] { controller->closeRemoteScreen(); }, &headset));
 }
 
 TEST_F(RemoteSound, TheMulticastToneIsHeardWithThePictureAndAWrongKeyGivesNeither)

@@ -51,19 +51,23 @@ public:
     QString pactl(const QStringList &arguments) const
     {
         QProcess process;
-        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_server} + arguments);
-        EXPECT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        EXPECT_TRUE(run(process, arguments)) << process.readAllStandardError().toStdString();
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
 
 private:
     static QString script() { return sourcePath(QStringLiteral("scripts/private-pulseaudio")); }
 
+    bool run(QProcess &process, const QStringList &arguments) const
+    {
+        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_server} + arguments);
+        return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    }
     bool run(const QStringList &arguments) const
     {
-        return QProcess::execute(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_server} + arguments)
-            == 0;
+        QProcess process;
+        return run(process, arguments);
     }
 
     QTemporaryDir m_dir;
