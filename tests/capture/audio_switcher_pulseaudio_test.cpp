@@ -5,6 +5,7 @@
 #include "media/capture/x11_capture_source.h"
 #include "log_capture.h"
 #include "media/plugins/audio_output_switcher.h"
+#include "private_pulse_audio.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -28,18 +29,10 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        QProcess start;
-        start.start(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                    {QStringLiteral("start"), m_dir.path()});
-        ASSERT_TRUE(start.waitForFinished(15000));
-        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-        m_server = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
         // The user's own output, the default before any switch.
-        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
-               QStringLiteral("sink_name=speakers"),
-               QStringLiteral("sink_properties=device.description=Speakers")});
-        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        const QString error = m_pulse.start(QStringLiteral("Speakers"));
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        m_server = m_pulse.server();
         ASSERT_EQ(defaultSink(), QStringLiteral("speakers"));
         Preferences::instance().setString(QStringLiteral("audio/previousDefaultOutputId"), {});
     }
@@ -47,19 +40,9 @@ protected:
     void TearDown() override
     {
         m_switcher.reset();
-        QProcess::execute(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                          {QStringLiteral("stop"), m_dir.path()});
     }
 
-    QString pactl(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("pactl"),
-                      QStringList{QStringLiteral("--server=") + m_server} + arguments);
-        EXPECT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    QString pactl(const QStringList &arguments) { return m_pulse.pactl(arguments); }
     QString defaultSink() { return pactl({QStringLiteral("get-default-sink")}); }
 
     AudioOutputSwitcher &switcher(const QString &server = {})
@@ -82,7 +65,7 @@ protected:
         EXPECT_TRUE(test::waitFor([&] { return done; }, 10000));
     }
 
-    QTemporaryDir m_dir;
+    test::PrivatePulseAudio m_pulse;
     QString m_server;
     std::unique_ptr<AudioOutputSwitcher> m_switcher;
 };
@@ -176,7 +159,7 @@ TEST_F(PulseAudioSwitcher, ScreenWithSoundCapturesWhatPlaysOnTheVirtualDevice)
 TEST_F(PulseAudioSwitcher, UnreachableServerReportsTheDriverMissingAndFailsTheSwitch)
 {
     test::LogCapture log;
-    auto &unreachable = switcher(QStringLiteral("unix:") + m_dir.filePath(QStringLiteral("none")));
+    auto &unreachable = switcher(QStringLiteral("unix:") + m_pulse.filePath(QStringLiteral("none")));
     unreachable.checkDriver();
     EXPECT_TRUE(test::waitFor([&] { return unreachable.driverMissing(); }, 10000));
     // The server's own error, which the dialog shows in its sentence.

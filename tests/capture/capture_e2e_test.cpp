@@ -12,6 +12,7 @@
 #include "media/rtc/rtc_sender.h"
 #include "media/rtc/rtc_session.h"
 #include "present_signal_json.h"
+#include "private_pulse_audio.h"
 #include "test_support.h"
 
 #include <QProcess>
@@ -65,15 +66,9 @@ protected:
     void SetUp() override
     {
         // The fixture's own sound server, with the user's "speakers" as the default output.
-        ASSERT_TRUE(m_pulseDir.isValid());
-        QProcess start;
-        start.start(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                    {QStringLiteral("start"), m_pulseDir.path()});
-        ASSERT_TRUE(start.waitForFinished(15000));
-        ASSERT_EQ(start.exitCode(), 0) << start.readAllStandardError().toStdString();
-        m_pulseServer = QString::fromUtf8(start.readAllStandardOutput()).trimmed();
-        pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=speakers")});
-        pactl({QStringLiteral("set-default-sink"), QStringLiteral("speakers")});
+        const QString error = m_pulse.start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        m_pulseServer = m_pulse.server();
 
         m_sinkId = addLogSink([this](const LogRecord &record) {
             if (record.level >= LogLevel::Severe) {
@@ -106,18 +101,9 @@ protected:
         m_answerer.stop();
         m_switcher.reset();
         removeLogSink(m_sinkId);
-        QProcess::execute(test::sourcePath(QStringLiteral("scripts/private-pulseaudio")),
-                          {QStringLiteral("stop"), m_pulseDir.path()});
     }
 
-    QString pactl(const QStringList &arguments)
-    {
-        QProcess process;
-        process.start(QStringLiteral("pactl"), QStringList{QStringLiteral("--server=") + m_pulseServer} + arguments);
-        EXPECT_TRUE(process.waitForFinished(10000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
-        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-    }
+    QString pactl(const QStringList &arguments) { return m_pulse.pactl(arguments); }
 
     void share(std::unique_ptr<CaptureSource> source, bool shareAudio = false, std::function<void()> restoreAudio = {})
     {
@@ -167,7 +153,7 @@ protected:
 
     static DesktopSource screen() { return {QStringLiteral("0"), {}, SourceKind::Screen, {}}; }
 
-    QTemporaryDir m_pulseDir;
+    test::PrivatePulseAudio m_pulse;
     QString m_pulseServer;
     RtcSender m_sender;
     MediaAnswerer m_answerer{MediaAnswerer::Options{{QStringLiteral("127.0.0.1")}, false}};

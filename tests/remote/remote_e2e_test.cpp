@@ -2,7 +2,8 @@
 // and the program's remote-screen media in the sender's network namespace,
 // the reference receiver as its own process in the receiver's, with its SFU
 // double (signalled over the control channel or on its own WebSocket) or its
-// SRTP multicast stream. Frames are counted in the program's video sink.
+// SRTP multicast stream. Frames are counted in the program's video sink; the
+// receiver's test tone is heard on a private sound server's output.
 #include "connection/presentation/present_controller.h"
 #include "connection/presentation/remote_screen_session.h"
 #include "common/sharing_time.h"
@@ -12,11 +13,14 @@
 #include "log_capture.h"
 #include "netns_fixture.h"
 #include "presentation_support.h"
+#include "private_pulse_audio.h"
 #include "process_counts.h"
 #include "receiver_process.h"
 #include "test_support.h"
+#include "tone_listener.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <gst/gst.h>
@@ -215,6 +219,125 @@ TEST_F(RemoteEndToEnd, SessionsClosedFromEitherSideLeaveNoPipelineRunning)
     // GStreamer's pooled threads).
     EXPECT_LE(threads.back(), threads[1] + 3) << threads[1] << " -> " << threads.back();
     EXPECT_LE(files.back(), files[1] + 3) << files[1] << " -> " << files.back();
+}
+
+// The program's output is the default sink ("speakers", a null sink) of a
+// sound server of the test's own; its monitor is what the user would hear.
+class RemoteSound : public RemoteEndToEnd
+{
+protected:
+    static constexpr double kToneHz = 880; // the reference receiver's tone
+
+    void SetUp() override
+    {
+        RemoteEndToEnd::SetUp();
+        if (IsSkipped())
+            return;
+        const QString error = pulse.start();
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        server = pulse.server();
+        qputenv("PULSE_SERVER", server.toUtf8());
+        listener = std::make_unique<test::ToneListener>(server, QStringLiteral("speakers.monitor"));
+        ASSERT_TRUE(listener->ok());
+    }
+
+    void TearDown() override
+    {
+        RemoteEndToEnd::TearDown();
+        listener.reset();
+        qunsetenv("PULSE_SERVER");
+    }
+
+    // The tone starts within a second of the first frame.
+    void expectToneWithTheFirstFrame()
+    {
+        const qint64 from = listener->nowMs();
+        ASSERT_TRUE(waitFor([&] { return sink().frameCount() > 0; }, kStreamMs))
+            << logs->messages().join('\n').toStdString();
+        const qint64 firstFrame = listener->nowMs();
+        ASSERT_TRUE(waitFor([&] { return listener->heardTone(kToneHz, from); }, 20000))
+            << logs->messages().join('\n').toStdString();
+        // Measured about 1.2 s on a busy machine (the sound server's own buffering
+        // included); the bound leaves room for load.
+        EXPECT_LE(*listener->firstTone(kToneHz, from) - firstFrame, 3000);
+    }
+
+    // Silence within a second of the stop, and it stays.
+    // On `output` (the speakers when none is given).
+    void expectSilenceAfterStop(const std::function<void()> &stop, test::ToneListener *output = nullptr)
+    {
+        const test::ToneListener &heard = output ? *output : *listener;
+        const qint64 stoppedAt = heard.nowMs();
+        stop();
+        ASSERT_TRUE(waitFor([&] { return heard.firstSilence(stoppedAt).has_value(); }, 20000));
+        EXPECT_LE(*heard.firstSilence(stoppedAt) - stoppedAt, 1000);
+        QTest::qWait(1500);
+        EXPECT_FALSE(heard.heardTone(kToneHz, stoppedAt + 1000));
+    }
+
+    test::PrivatePulseAudio pulse;
+    QString server;
+    std::unique_ptr<test::ToneListener> listener;
+};
+
+TEST_F(RemoteSound, TheSfuRoomsToneIsHeardWithThePictureAndEndsWithTheSession)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("sfu-channel")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectToneWithTheFirstFrame());
+    EXPECT_TRUE(logs->messages().contains(QStringLiteral("Remote screen: Track added audio")));
+
+    // The sound follows the current default output, as the audio-output
+    // switcher sets it, while it plays.
+    pulse.pactl({QStringLiteral("load-module"), QStringLiteral("module-null-sink"), QStringLiteral("sink_name=headset")});
+    test::ToneListener headset(server, QStringLiteral("headset.monitor"));
+    ASSERT_TRUE(headset.ok());
+    pulse.pactl({QStringLiteral("set-default-sink"), QStringLiteral("headset")});
+    EXPECT_TRUE(waitFor([&] { return headset.heardTone(kToneHz, 0); }, 20000));
+
+    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] { controller->closeRemoteScreen(); }, &headset));
+}
+
+TEST_F(RemoteSound, TheMulticastToneIsHeardWithThePictureAndAWrongKeyGivesNeither)
+{
+    ASSERT_NO_FATAL_FAILURE(startReceiver(QStringLiteral("multicast")));
+    ASSERT_NO_FATAL_FAILURE(receive());
+    ASSERT_NO_FATAL_FAILURE(expectToneWithTheFirstFrame());
+    ASSERT_NO_FATAL_FAILURE(expectFrames());
+
+    // The same stream described with another key replaces the session: the
+    // sound stops with the old one, and the new one neither shows nor plays.
+    ASSERT_NO_FATAL_FAILURE(expectSilenceAfterStop([&] {
+        receiver->command(QStringLiteral("rs-multicast ") + clientId() + QStringLiteral(" wrong-key"));
+        ASSERT_TRUE(waitFor([&] { return controller->hasRemoteScreen() && !sink().hasVideo(); }, 20000));
+    }));
+    const qint64 wrongKeyAt = listener->nowMs();
+    QTest::qWait(3000); // an absence: both streams run meanwhile
+    EXPECT_FALSE(listener->heardTone(kToneHz, wrongKeyAt));
+    EXPECT_EQ(sink().frameCount(), 0);
+    EXPECT_TRUE(controller->hasRemoteScreen());
+    EXPECT_TRUE(toasts.isEmpty());
+    controller->closeRemoteScreen();
+}
+
+TEST_F(RemoteEndToEnd, WithoutASoundServerThePictureGoesOnAndTheFailureIsLoggedOnce)
+{
+    qputenv("PULSE_SERVER", "unix:/nonexistent/quorvel-test/native");
+    const auto restore = qScopeGuard([] { qunsetenv("PULSE_SERVER"); });
+    for (const QString &mode : {QStringLiteral("sfu-channel"), QStringLiteral("multicast")}) {
+        SCOPED_TRACE(mode.toStdString());
+        receiver.reset(); // the next one takes its address
+        logs = std::make_unique<LogCapture>(LogLevel::Fine);
+        ASSERT_NO_FATAL_FAILURE(startReceiver(mode));
+        ASSERT_NO_FATAL_FAILURE(receive());
+        ASSERT_NO_FATAL_FAILURE(expectFrames());
+        ASSERT_NO_FATAL_FAILURE(expectFrames(30));
+        const QStringList failures =
+            logs->messages(LogLevel::Warning).filter(QStringLiteral("audio track cannot be played"));
+        EXPECT_EQ(failures.size(), 1) << failures.join('\n').toStdString();
+        EXPECT_TRUE(toasts.isEmpty());
+        controller->closeRemoteScreen();
+    }
 }
 
 } // namespace

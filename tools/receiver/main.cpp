@@ -235,6 +235,7 @@ int main(int argc, char **argv)
         {"version-text", "The version announced by --udp and --dns-sd.", "version", "1.0.0"},
         {"remote-screen", "Answer start-remote-screen: sfu-channel, sfu-ws, multicast or reject.", "mode", "none"},
         {"multicast-iface", "With --remote-screen multicast: the stream's interface.", "name"},
+        {"no-tone", "With --remote-screen: the picture alone, without the 880 Hz test tone."},
     });
     parser.process(app);
 
@@ -284,6 +285,8 @@ int main(int argc, char **argv)
     if (config.address != QHostAddress::AnyIPv4)
         remoteConfig.iceLocalAddresses << config.address.toString();
     remoteConfig.multicastInterface = parser.value("multicast-iface");
+    if (parser.isSet("no-tone"))
+        remoteConfig.toneHz = 0;
     RemoteScreenScenario remote(server, remoteConfig);
     QObject::connect(&remote, &RemoteScreenScenario::sfuTouchEvent,
                      [](const QString &line) { printLine(QStringLiteral("sfu-event ") + line); });

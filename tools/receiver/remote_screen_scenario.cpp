@@ -90,6 +90,7 @@ void RemoteScreenScenario::startSfu(const QString &clientId)
     SfuDouble::Options options;
     options.channelLabel = m_sessionId;
     options.videoSize = m_config.videoSize;
+    options.toneHz = m_config.toneHz;
     options.iceLocalAddresses = m_config.iceLocalAddresses;
     m_sfu = std::make_unique<SfuDouble>(options);
     connect(m_sfu.get(), &SfuDouble::touchEventReceived, this, &RemoteScreenScenario::sfuTouchEvent);
@@ -116,6 +117,7 @@ bool RemoteScreenScenario::sendMulticastInfo(const QString &clientId, bool wrong
     if (!m_multicast) {
         MulticastSender::Options options;
         options.videoSize = m_config.videoSize;
+        options.toneHz = m_config.toneHz;
         options.interfaceName = m_config.multicastInterface;
         m_multicast = std::make_unique<MulticastSender>(options);
     }

@@ -31,6 +31,8 @@ struct RemoteScreenScenarioConfig {
     // Without the SFU double the room is described and nothing answers its
     // texts (a test plays the SFU).
     bool sfuDouble = true;
+    // The test tone beside the picture (SFU double and multicast); 0: no sound.
+    int toneHz = 880;
 };
 
 class RemoteScreenScenario : public QObject

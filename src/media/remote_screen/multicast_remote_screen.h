@@ -4,9 +4,14 @@
 // udpsrc on the group and video port -> srtpdec (the key and salt,
 // AES-128-ICM, HMAC-SHA1-80, the roll-over counter) -> H.264 depayload,
 // parse, decode -> the RemoteVideoSink. The aspect ratio follows the decoded
-// size ("onVideoSize"). Packets that fail authentication (a wrong key) are
-// dropped by srtpdec: no frames, nothing else. The key and salt never reach
-// a log line.
+// size ("onVideoSize"). The sound comes on the audio port with the same key
+// and salt and its own roll-over counter: Opus over RTP (48 kHz, payload
+// type 97, any SSRC), received by a second pipeline of its own so that the
+// sound can neither hold up nor end the picture; it plays on the PC's current
+// default output as it arrives, as the picture is shown as it arrives. A
+// sound that cannot play is logged once. Packets that fail authentication
+// (a wrong key) are dropped by srtpdec: no frames, no sound, nothing else.
+// The key and salt never reach a log line.
 
 #include "common/remote_screen_port.h"
 
@@ -39,7 +44,12 @@ public:
 
     struct Engine;
 
+    static constexpr int kMulticastAudioClockRate = 48000;
+    static constexpr int kMulticastAudioPayloadType = 97;
+
 private:
+    void startAudio();
+
     MulticastSpec m_spec;
     RemoteVideoSink *m_sink = nullptr;
     std::shared_ptr<KeepAwakeHook> m_keepAwake;

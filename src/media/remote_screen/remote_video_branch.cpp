@@ -51,9 +51,11 @@ GstElement *makeRemoteVideoBranch(const char *encodingName, RemoteVideoSink *sin
         decode = "rtpvp8depay ! vp8dec";
     if (!decode || !sink)
         return nullptr;
+    // Shown as it arrives (sync=false), and joining a playing pipeline without
+    // a preroll (async=false), so that no sink added beside it can leave it paused.
     const gchar *description = g_strdup_printf(
         "queue max-size-buffers=0 max-size-time=0 max-size-bytes=0 ! %s ! videoconvert ! "
-        "video/x-raw,format=BGRx ! appsink name=remote_video_sink sync=false max-buffers=2 drop=true",
+        "video/x-raw,format=BGRx ! appsink name=remote_video_sink sync=false async=false max-buffers=2 drop=true",
         decode);
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description, TRUE, &error);

@@ -2,6 +2,7 @@
 
 #include "base/logging.h"
 #include "common/session_types.h"
+#include "media/remote_screen/remote_audio_branch.h"
 #include "media/remote_screen/remote_video_branch.h"
 #include "media/remote_screen/remote_video_sink.h"
 #include "media/remote_screen/websocket_sfu_signal.h"
@@ -127,14 +128,24 @@ struct SfuRemoteScreen::Engine : EngineBridge<SfuRemoteScreen> {
         const gchar *media = gst_structure_get_string(structure, "media");
         gchar *encoding = g_strdup(gst_structure_get_string(structure, "encoding-name"));
         const bool video = g_strcmp0(media, "video") == 0;
+        const bool audio = g_strcmp0(media, "audio") == 0;
         gst_caps_unref(caps);
         std::weak_ptr<Engine> weak = engine;
-        GstElement *branch = video ? makeRemoteVideoBranch(encoding, engine->sink, [weak] {
-            const Ptr engine = weak.lock();
-            if (engine && !engine->firstFrame.exchange(true))
-                engine->post([](SfuRemoteScreen *owner) { owner->onTrack(QStringLiteral("video")); });
-        })
-                                   : nullptr;
+        GstElement *branch = nullptr;
+        if (video) {
+            branch = makeRemoteVideoBranch(encoding, engine->sink, [weak] {
+                const Ptr engine = weak.lock();
+                if (engine && !engine->firstFrame.exchange(true))
+                    engine->post([](SfuRemoteScreen *owner) { owner->onTrack(QStringLiteral("video")); });
+            });
+        } else if (audio) {
+            branch = makeRemoteAudioBranch(encoding, [weak](const QString &why) {
+                if (const Ptr engine = weak.lock())
+                    engine->post([why](SfuRemoteScreen *) {
+                        appLogger().warning(QStringLiteral("Remote screen: the audio track cannot be played: ") + why);
+                    });
+            });
+        }
         if (!branch)
             branch = gst_element_factory_make("fakesink", nullptr);
         const QString kind = video ? QStringLiteral("video") : QString::fromUtf8(media ? media : "unknown");
@@ -150,6 +161,16 @@ struct SfuRemoteScreen::Engine : EngineBridge<SfuRemoteScreen> {
             engine->post([kind](SfuRemoteScreen *) {
                 appLogger().info(QStringLiteral("Remote screen: Track added ") + kind);
             });
+    }
+
+    // Only the sound's failures are the bus's business here; the rest stays
+    // on the bus as before.
+    static GstBusSyncReply onBusMessage(GstBus *, GstMessage *message, gpointer)
+    {
+        if (!handleRemoteAudioMessage(message))
+            return GST_BUS_PASS;
+        gst_message_unref(message);
+        return GST_BUS_DROP;
     }
 
     static void onOfferCreated(GstPromise *promise, gpointer data)
@@ -296,6 +317,9 @@ bool SfuRemoteScreen::connect()
     connectHolding(e.subscriber, "notify::connection-state", G_CALLBACK(Engine::onConnectionState), m_engine);
     connectHolding(e.subscriber, "on-data-channel", G_CALLBACK(Engine::onDataChannel), m_engine);
     connectHolding(e.subscriber, "pad-added", G_CALLBACK(Engine::onPadAdded), m_engine);
+    GstBus *bus = gst_element_get_bus(e.pipeline);
+    gst_bus_set_sync_handler(bus, Engine::onBusMessage, nullptr, nullptr);
+    gst_object_unref(bus);
     if (gst_element_set_state(e.pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         appLogger().severe(QStringLiteral("Remote screen: Create client"), QStringLiteral("the pipeline cannot start"));
         e.release();

@@ -26,20 +26,32 @@ bool MulticastSender::start()
     const QString iface = m_options.interfaceName.isEmpty()
         ? QString()
         : QStringLiteral(" multicast-iface=") + m_options.interfaceName;
-    const QString description =
+    const QString key = QString::fromLatin1((m_key + m_salt).toHex());
+    const QString srtp = QStringLiteral("srtpenc key=%1 rtp-cipher=aes-128-icm rtp-auth=hmac-sha1-80 "
+                                        "rtcp-cipher=aes-128-icm rtcp-auth=hmac-sha1-80")
+                             .arg(key);
+    const auto udp = [&](int port) {
+        return QStringLiteral("udpsink host=%1 port=%2 auto-multicast=true ttl-mc=1 sync=false async=false%3")
+            .arg(m_options.group)
+            .arg(port)
+            .arg(iface);
+    };
+    QString description =
         QStringLiteral("videotestsrc is-live=true pattern=smpte ! video/x-raw,width=%1,height=%2,framerate=30/1 ! "
                        "videoconvert ! x264enc tune=zerolatency speed-preset=ultrafast key-int-max=15 threads=2 ! "
                        "video/x-h264,profile=constrained-baseline ! rtph264pay config-interval=-1 pt=96 ssrc=%3 "
-                       "mtu=1200 ! srtpenc key=%4 rtp-cipher=aes-128-icm rtp-auth=hmac-sha1-80 "
-                       "rtcp-cipher=aes-128-icm rtcp-auth=hmac-sha1-80 ! udpsink host=%5 port=%6 "
-                       "auto-multicast=true ttl-mc=1 sync=false async=false%7")
+                       "mtu=1200 ! %4 ! %5")
             .arg(m_options.videoSize.width())
             .arg(m_options.videoSize.height())
             .arg(m_options.ssrc)
-            .arg(QString::fromLatin1((m_key + m_salt).toHex()))
-            .arg(m_options.group)
-            .arg(m_options.videoPort)
-            .arg(iface);
+            .arg(srtp, udp(m_options.videoPort));
+    if (m_options.toneHz > 0)
+        description += QStringLiteral(" audiotestsrc is-live=true wave=sine volume=0.5 freq=%1 ! audioconvert ! "
+                                      "audioresample ! audio/x-raw,rate=48000,channels=2 ! opusenc ! "
+                                      "rtpopuspay pt=97 ssrc=%2 ! %3 ! %4")
+                           .arg(m_options.toneHz)
+                           .arg(m_options.ssrc + 1)
+                           .arg(srtp, udp(m_options.audioPort));
     GError *error = nullptr;
     m_pipeline = gst_parse_launch(description.toUtf8().constData(), &error);
     if (!m_pipeline) {

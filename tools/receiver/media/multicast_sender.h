@@ -1,7 +1,9 @@
 #pragma once
 // The receiver's SRTP multicast stream, for the remote screen's multicast
 // mode: a moving test picture, H.264, RTP with a fixed SSRC, SRTP
-// (AES-128-ICM, HMAC-SHA1-80) to a multicast group. Meant for a private
+// (AES-128-ICM, HMAC-SHA1-80) to a multicast group's video port, and beside
+// it (unless left out) a test tone, Opus over RTP at 48 kHz (payload type 97,
+// the next SSRC) with the same key and salt, to the audio port. Meant for a private
 // network namespace only (the group is routed on its veth or lo there).
 
 #include <QByteArray>
@@ -23,6 +25,8 @@ public:
         int audioPort = 5006;
         quint32 ssrc = 0x11223344;
         QSize videoSize{1280, 720};
+        // The test tone's frequency; 0: no sound.
+        int toneHz = 880;
         // The outgoing interface; the route's when empty.
         QString interfaceName;
     };

@@ -363,9 +363,17 @@ void SfuDouble::startSubscriber()
         "queue max-size-buffers=2 leaky=downstream ! x264enc tune=zerolatency speed-preset=ultrafast "
         "key-int-max=30 threads=2 ! video/x-h264,profile=constrained-baseline ! "
         "rtph264pay config-interval=-1 aggregate-mode=zero-latency mtu=1200 pt=96 ! "
-        "application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000 ! webrtcbin name=sfu_sub")
+        "application/x-rtp,media=video,encoding-name=H264,payload=96,clock-rate=90000 ! webrtcbin name=sfu_sub%3")
                                     .arg(m_options.videoSize.width())
-                                    .arg(m_options.videoSize.height());
+                                    .arg(m_options.videoSize.height())
+                                    .arg(m_options.toneHz > 0
+                                             ? QStringLiteral(
+                                                   " audiotestsrc is-live=true wave=sine volume=0.5 freq=%1 ! "
+                                                   "audioconvert ! audioresample ! opusenc ! rtpopuspay pt=111 ! "
+                                                   "application/x-rtp,media=audio,encoding-name=OPUS,payload=111,"
+                                                   "clock-rate=48000 ! sfu_sub.")
+                                                   .arg(m_options.toneHz)
+                                             : QString());
     GError *error = nullptr;
     e.subPipeline = gst_parse_launch(description.toUtf8().constData(), &error);
     if (!e.subPipeline) {

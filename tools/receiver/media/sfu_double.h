@@ -1,7 +1,8 @@
 #pragma once
 // The SFU side of a remote screen, for tests and people: two webrtcbin peers.
 // It answers the sender's "join" (its publisher offer, transport 0), then
-// offers the subscriber side (transport 1) with a test picture (colour bars), an
+// offers the subscriber side (transport 1) with a test picture (colour bars), a
+// test tone (unless left out), an
 // "ion-sfu" channel and a channel labelled with the remote-screen session's
 // id, and applies the sender's "answer". Candidates trickle with their
 // transport index both ways. Texts travel through sendText/onText (the
@@ -36,6 +37,8 @@ public:
         QSize videoSize{1280, 720};
         // When not empty, ICE gathers host candidates on these addresses only.
         QStringList iceLocalAddresses;
+        // The test tone beside the colour bars (Opus); 0: no sound.
+        int toneHz = 880;
     };
 
     explicit SfuDouble(Options options, QObject *parent = nullptr);
