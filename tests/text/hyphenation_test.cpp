@@ -1,21 +1,26 @@
 // Hyphenation of AppText with Debian's US-English patterns: the break points,
-// the lines Qt lays out (read back from the laid-out Text), and a missing
-// pattern file.
+// the lines Qt lays out (read back from the laid-out Text), a missing
+// pattern file, the load and the pages' wait for it.
 // Qt's Text tells its lines by their widths: a test states the lines it
 // expects and compares their widths with those of the lines laid out.
 #include "log_capture.h"
 #include "test_program.h"
 #include "test_support.h"
 #include "ui/components/hyphenation.h"
+#include "ui/components/text_hyphenator.h"
 
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QMetaProperty>
 #include <QQmlComponent>
 #include <QQmlEngine>
+#include <QPromise>
 #include <QQuickItem>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace quorvel {
 namespace {
@@ -168,13 +173,35 @@ TEST_F(AppTextLayout, AWordWiderThanTheLineBreaksAtAPatternPointWithU2010)
     }
 }
 
+// Whether the load finishes within 10 s while the main thread only waits:
+// no event of the main thread may be needed (a program instance can be gone
+// before its events run, a thread may have no event loop).
+bool finishesWithoutEvents(const QFuture<void> &load)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!load.isFinished() && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    return load.isFinished();
+}
+
+TEST(HyphenationPatternLoad, TheFileIsReadIntoTheStoreWithoutTheEventLoop)
+{
+    HyphenationStore store;
+    test::LogCapture log;
+    ASSERT_TRUE(finishesWithoutEvents(startHyphenationPatternLoad(QString::fromLatin1(kHyphenationPatternFile), store)));
+    ASSERT_TRUE(store.patterns());
+    EXPECT_EQ(store.patterns()->breakPoints(QStringLiteral("hyphenation")), QList<int>({2, 6}));
+    EXPECT_TRUE(log.messages(LogLevel::Warning).isEmpty());
+}
+
 TEST_F(AppTextLayout, AMissingPatternFileIsLoggedOnceAndTextWrapsAsBefore)
 {
     HyphenationStore::instance().setPatterns(nullptr);
     test::LogCapture log;
     QFuture<void> load = startHyphenationPatternLoad(QStringLiteral("/nonexistent/hyph_en_US.dic"),
                                                      HyphenationStore::instance());
-    ASSERT_TRUE(test::waitFor([&] { return load.isFinished(); }));
+    ASSERT_TRUE(finishesWithoutEvents(load));
     EXPECT_EQ(HyphenationStore::instance().patterns(), nullptr);
     const QStringList warnings = log.messages(LogLevel::Warning);
     ASSERT_EQ(warnings.size(), 1);
@@ -186,6 +213,60 @@ TEST_F(AppTextLayout, AMissingPatternFileIsLoggedOnceAndTextWrapsAsBefore)
     ASSERT_TRUE(item);
     EXPECT_EQ(drawn(item), QStringLiteral("hyphenation"));
     EXPECT_GT(item->property("lineCount").toInt(), 1) << "it still wraps";
+}
+
+// The pages' wait ends however the load ends, and ends at the latest after
+// the wait limit: no page waits for ever.
+TEST(HyphenationWait, EndsHoweverTheLoadEnds)
+{
+    enum class End { AlreadyDone, Finishes, Cancelled, Fails, Never };
+    const struct {
+        const char *name;
+        End end;
+        int warnings;
+    } cases[] = {
+        {"loaded before", End::AlreadyDone, 0},
+        {"finishes", End::Finishes, 0},
+        {"cancelled", End::Cancelled, 0},
+        {"fails", End::Fails, 0},
+        {"never finishes", End::Never, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        QPromise<void> promise;
+        promise.start();
+        if (c.end == End::AlreadyDone)
+            promise.finish();
+        int loads = 0;
+        HyphenationLoad wait(
+            [&] {
+                ++loads;
+                return promise.future();
+            },
+            100);
+        wait.loadHyphenationPatterns();
+        wait.loadHyphenationPatterns();
+        EXPECT_EQ(loads, 1);
+        // A finished load shows the page at once, without a frame of the wait.
+        EXPECT_EQ(wait.loaded(), c.end == End::AlreadyDone);
+        if (c.end == End::Finishes)
+            promise.finish();
+        if (c.end == End::Cancelled) {
+            promise.future().cancel();
+            promise.finish();
+        }
+        if (c.end == End::Fails) {
+            promise.setException(std::make_exception_ptr(std::runtime_error("unreadable")));
+            promise.finish();
+        }
+        EXPECT_TRUE(test::waitFor([&] { return wait.loaded(); }));
+        EXPECT_EQ(log.messages(LogLevel::Warning).size(), c.warnings);
+        if (c.end == End::Never)
+            promise.finish(); // after the limit: nothing more happens
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(wait.loaded());
+    }
 }
 
 } // namespace

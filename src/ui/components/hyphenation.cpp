@@ -4,8 +4,7 @@
 
 #include <QFile>
 #include <QFontMetricsF>
-#include <QFutureWatcher>
-#include <QPromise>
+#include <QMutexLocker>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QtConcurrent/QtConcurrentRun>
@@ -101,38 +100,36 @@ HyphenationStore &HyphenationStore::instance()
     return store;
 }
 
+std::shared_ptr<const HyphenationPatterns> HyphenationStore::patterns() const
+{
+    const QMutexLocker lock(&m_mutex);
+    return m_patterns;
+}
+
 void HyphenationStore::setPatterns(std::shared_ptr<const HyphenationPatterns> patterns)
 {
-    m_patterns = std::move(patterns);
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_patterns = std::move(patterns);
+    }
     Q_EMIT patternsChanged();
 }
 
 QFuture<void> startHyphenationPatternLoad(const QString &path, HyphenationStore &store)
 {
-    struct Loaded {
-        std::shared_ptr<const HyphenationPatterns> patterns;
+    // All of it on the worker: the future finishes when the worker is done,
+    // whether or not (and under which application object) the main thread
+    // runs its event loop.
+    return QtConcurrent::run([path, &store] {
         QString error;
-    };
-    auto promise = std::make_shared<QPromise<void>>();
-    promise->start();
-    auto *watcher = new QFutureWatcher<Loaded>(&store);
-    QObject::connect(watcher, &QFutureWatcher<Loaded>::finished, &store, [watcher, promise, path, &store] {
-        const Loaded loaded = watcher->result();
-        watcher->deleteLater();
-        if (loaded.patterns)
-            store.setPatterns(loaded.patterns);
+        std::shared_ptr<const HyphenationPatterns> patterns = HyphenationPatterns::fromFile(path, &error);
+        if (patterns)
+            store.setPatterns(std::move(patterns));
         else
-            appLogger().warning(QStringLiteral("Hyphenation patterns not loaded from %1: text wraps without hyphens")
-                                    .arg(path),
-                                loaded.error);
-        promise->finish();
+            appLogger().warning(
+                QStringLiteral("Hyphenation patterns not loaded from %1: text wraps without hyphens").arg(path),
+                error);
     });
-    watcher->setFuture(QtConcurrent::run([path] {
-        Loaded loaded;
-        loaded.patterns = HyphenationPatterns::fromFile(path, &loaded.error);
-        return loaded;
-    }));
-    return promise->future();
 }
 
 QFuture<void> loadHyphenationPatterns()

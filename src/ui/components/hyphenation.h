@@ -8,6 +8,7 @@
 
 #include <QFuture>
 #include <QList>
+#include <QMutex>
 #include <QObject>
 #include <QString>
 
@@ -42,6 +43,8 @@ private:
 };
 
 // The patterns the program's text uses: none until a load has succeeded.
+// Read and set from any thread; patternsChanged is emitted on the thread that
+// set them (queued to receivers on the main thread).
 class HyphenationStore : public QObject
 {
     Q_OBJECT
@@ -49,22 +52,24 @@ class HyphenationStore : public QObject
 public:
     static HyphenationStore &instance();
 
-    std::shared_ptr<const HyphenationPatterns> patterns() const { return m_patterns; }
+    std::shared_ptr<const HyphenationPatterns> patterns() const;
     void setPatterns(std::shared_ptr<const HyphenationPatterns> patterns);
 
 Q_SIGNALS:
     void patternsChanged();
 
 private:
+    mutable QMutex m_mutex;
     std::shared_ptr<const HyphenationPatterns> m_patterns;
 };
 
 // Where Debian installs the US-English patterns.
 inline constexpr const char *kHyphenationPatternFile = "/usr/share/hyphen/hyph_en_US.dic";
 
-// Reads `path` on a worker thread; on the main thread then puts the patterns
-// into `store`, or logs once why there are none (text then wraps without
-// hyphens). The future finishes in both cases, after the store is set.
+// Reads `path` on a worker thread and there puts the patterns into `store`, or
+// logs once why there are none (text then wraps without hyphens). The future
+// finishes in both cases, after the store is set, without the help of the
+// main thread's event loop.
 QFuture<void> startHyphenationPatternLoad(const QString &path, HyphenationStore &store);
 
 // The program's one load of kHyphenationPatternFile into the program-wide

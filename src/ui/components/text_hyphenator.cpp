@@ -1,14 +1,24 @@
 #include "ui/components/text_hyphenator.h"
 
+#include "base/logging.h"
 #include "base/qml_singletons.h"
 
 #include <QFont>
 
 namespace quorvel {
 
-HyphenationLoad::HyphenationLoad(HyphenationLoader loader, QObject *parent)
-    : QObject(parent), m_loader(std::move(loader))
+HyphenationLoad::HyphenationLoad(HyphenationLoader loader, int waitLimitMs, QObject *parent)
+    : QObject(parent), m_loader(std::move(loader)), m_waitLimitMs(waitLimitMs)
 {
+    // Finished, cancelled or failed alike, the load is over.
+    connect(&m_watcher, &QFutureWatcher<void>::finished, this, &HyphenationLoad::endWait);
+    m_waitLimit.setSingleShot(true);
+    connect(&m_waitLimit, &QTimer::timeout, this, [this] {
+        appLogger().warning(QStringLiteral("Hyphenation patterns still loading after %1 ms: the page shows without "
+                                           "them, text wraps without hyphens until they come")
+                                .arg(m_waitLimitMs));
+        endWait();
+    });
 }
 
 HyphenationLoad *HyphenationLoad::create(QQmlEngine *engine, QJSEngine *)
@@ -21,14 +31,23 @@ void HyphenationLoad::loadHyphenationPatterns()
     if (m_started)
         return;
     m_started = true;
-    m_load = m_loader();
-    m_load.then(this, [this] {
-        m_loaded = true;
-        Q_EMIT loadedChanged();
-    }).onCanceled(this, [this] {
-        m_loaded = true;
-        Q_EMIT loadedChanged();
-    });
+    const QFuture<void> load = m_loader();
+    // Loaded before (by an earlier page or program instance): no wait at all.
+    if (load.isFinished()) {
+        endWait();
+        return;
+    }
+    m_waitLimit.start(m_waitLimitMs);
+    m_watcher.setFuture(load);
+}
+
+void HyphenationLoad::endWait()
+{
+    m_waitLimit.stop();
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    Q_EMIT loadedChanged();
 }
 
 namespace {

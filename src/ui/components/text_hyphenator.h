@@ -2,8 +2,10 @@
 // The QML side of hyphenation.
 //
 // `Hyphenation` (singleton): the pages that show text start the program's
-// pattern load through it and wait until `loaded` (the load finished, with
-// patterns or without). The composition root hands it the loader.
+// pattern load through it and wait until `loaded`: the load finished (with
+// patterns or without, cancelled or failed), or it has taken longer than the
+// wait limit, so that no page waits for ever. The composition root hands it
+// the loader.
 //
 // `TextHyphenator`: inside AppText. AppText keeps the text it is given in its
 // own `text`; the hyphenator sets what the Text underneath draws: the same
@@ -14,10 +16,12 @@
 #include "ui/components/hyphenation.h"
 
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
 #include <QQuickItem>
+#include <QTimer>
 #include <QtQml/qqmlregistration.h>
 
 class QJSEngine;
@@ -33,10 +37,14 @@ class HyphenationLoad : public QObject
     Q_PROPERTY(bool loaded READ loaded NOTIFY loadedChanged)
 
 public:
-    explicit HyphenationLoad(HyphenationLoader loader, QObject *parent = nullptr);
+    // How long a page waits at most before it shows without the patterns.
+    static constexpr int kWaitLimitMs = 5000;
+
+    explicit HyphenationLoad(HyphenationLoader loader, int waitLimitMs = kWaitLimitMs, QObject *parent = nullptr);
     static HyphenationLoad *create(QQmlEngine *engine, QJSEngine *);
 
-    // Starts the load on the first call; later calls change nothing.
+    // Starts the load on the first call; later calls change nothing. A load
+    // that has finished already ends the wait at once.
     Q_INVOKABLE void loadHyphenationPatterns();
     bool loaded() const { return m_loaded; }
 
@@ -44,8 +52,12 @@ Q_SIGNALS:
     void loadedChanged();
 
 private:
+    void endWait();
+
     HyphenationLoader m_loader;
-    QFuture<void> m_load;
+    int m_waitLimitMs;
+    QFutureWatcher<void> m_watcher;
+    QTimer m_waitLimit;
     bool m_started = false;
     bool m_loaded = false;
 };
