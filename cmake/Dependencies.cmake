@@ -15,3 +15,6 @@ pkg_check_modules(XTST REQUIRED IMPORTED_TARGET xtst)
 pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 pkg_check_modules(UNWIND REQUIRED IMPORTED_TARGET libunwind)
 find_package(OpenSSL REQUIRED)
+# libhyphen has no pkg-config file in Debian.
+find_path(HYPHEN_INCLUDE_DIR hyphen.h REQUIRED)
+find_library(HYPHEN_LIBRARY hyphen REQUIRED)

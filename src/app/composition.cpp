@@ -39,6 +39,7 @@
 #include "media/touchback/input_injector.h"
 #include "telemetry/deployment_value.h"
 #include "ui/pages/demo/sharing_state_model.h"
+#include "ui/components/text_hyphenator.h"
 #include "ui/pages/debug/debug_switch_page_state.h"
 #include "ui/pages/home/exit_procedure.h"
 #include "ui/pages/settings/setting_page_notifier.h"
@@ -185,6 +186,8 @@ Composition::Composition(Parts parts, QObject *parent) : QObject(parent), m_part
     m_debugSwitches = std::make_unique<DebugSwitchPageState>(std::move(debug));
     m_toasts = std::make_unique<ToastCenter>(nullptr);
     m_screenSelection = std::make_unique<ScreenSelectionModel>(nullptr);
+    StartupServices *loads = &services;
+    m_hyphenation = std::make_unique<HyphenationLoad>([loads] { return loads->loadHyphenationPatterns(); });
 }
 
 Composition::~Composition()
@@ -225,6 +228,7 @@ void Composition::provideTo(QQmlEngine *engine)
                         new l10n::QmlTexts({*language, l10n::MessageLookup::instance(),
                                             *l10n::LocalizationEvents::instance()},
                                            engine));
+    provideQmlSingleton(engine, "Hyphenation", m_hyphenation.get());
 
     const QString providerId = QString::fromLatin1(DesktopSourceImageProvider::kProviderId);
     if (!engine->imageProvider(providerId))

@@ -28,6 +28,7 @@ class DeviceDiscovery;
 class DisplayModeSwitcher;
 class DisplayCodeStore;
 class ExitProcedure;
+class HyphenationLoad;
 class EulaPreference;
 class EventTracker;
 class MediaFacade;
@@ -93,6 +94,7 @@ public:
     DebugSwitchPageState &debugSwitches() const { return *m_debugSwitches; }
     ToastCenter &toasts() const { return *m_toasts; }
     ScreenSelectionModel &screenSelection() const { return *m_screenSelection; }
+    HyphenationLoad &hyphenation() const { return *m_hyphenation; }
 
 private:
     Parts m_parts;
@@ -120,6 +122,7 @@ private:
     std::unique_ptr<DebugSwitchPageState> m_debugSwitches;
     std::unique_ptr<ToastCenter> m_toasts;
     std::unique_ptr<ScreenSelectionModel> m_screenSelection;
+    std::unique_ptr<HyphenationLoad> m_hyphenation;
 };
 
 } // namespace quorvel

@@ -16,6 +16,7 @@
 #include "media/rtc/dtls_warmup.h"
 #include "media/rtc/encoder_profiles.h"
 #include "media/rtc/rtc_sender.h"
+#include "ui/components/hyphenation.h"
 
 #include <QLocale>
 #include <QObject>
@@ -172,5 +173,7 @@ DeviceDiscovery::Parts StartupServices::deviceDiscoveryParts()
     parts.createBrowser = [] { return std::make_unique<AvahiDnsSdBrowser>(); };
     return parts;
 }
+
+QFuture<void> StartupServices::loadHyphenationPatterns() { return quorvel::loadHyphenationPatterns(); }
 
 } // namespace quorvel

@@ -18,6 +18,7 @@
 #include "base/telemetry_device_info.h"
 #include "base/uncaught_errors.h"
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -88,6 +89,10 @@ public:
     // How the device list finds receivers: DNS-SD on the local Avahi daemon
     // and the UDP probe on every interface.
     virtual DeviceDiscovery::Parts deviceDiscoveryParts();
+    // The load of the hyphenation patterns that the home page and the
+    // licence page start and wait for: the program's one load from Debian's
+    // pattern file.
+    virtual QFuture<void> loadHyphenationPatterns();
 
 private:
     std::unique_ptr<VirtualDisplay> m_virtualDisplay;

@@ -18,9 +18,12 @@
 #include "log_capture.h"
 #include "pc_state_fakes.h"
 #include "qt_printers.h"
+#include "screenshots.h"
 #include "test_support.h"
 
 #include <QDir>
+#include <QPromise>
+#include <QQuickItem>
 #include <QFile>
 #include <QQmlContext>
 #include <QQmlExpression>
@@ -169,8 +172,17 @@ public:
         m_r.calls << "createRtcSender";
         return new RtcSender(parent);
     }
+    // Finished at once unless a test holds the patterns back.
+    QFuture<void> loadHyphenationPatterns() override
+    {
+        if (!patternLoad)
+            return QtFuture::makeReadyFuture();
+        patternLoad->start();
+        return patternLoad->future();
+    }
 
     bool failVirtualDisplay = false;
+    std::unique_ptr<QPromise<void>> patternLoad;
     std::shared_ptr<RecordingTelemetry> telemetry;
     const AppStartup *startup = nullptr; // whose debug flags are recorded
 
@@ -376,6 +388,42 @@ TEST_F(StartupTest, MainWindowStartsEverythingInOrderAndShowsTheWindow)
     EXPECT_EQ(media.evaluate().value<QObject *>(), &startup->composition()->media());
     QQmlExpression controller(qmlContext(window), window, QStringLiteral("PresentController"));
     EXPECT_EQ(controller.evaluate().value<QObject *>(), &startup->composition()->presentController());
+}
+
+// The first page after the splash shows a progress circle, and nothing of its
+// content, until the hyphenation patterns have loaded.
+void expectWaitForPatterns(AppStartup &startup, QPromise<void> &load, const QString &content)
+{
+    QQuickWindow *window = startup.mainWindow();
+    ASSERT_NE(window, nullptr);
+    const auto shown = [window](const QString &name) {
+        const auto items = window->findChildren<QQuickItem *>(name);
+        return std::any_of(items.begin(), items.end(), [](QQuickItem *item) { return item->isVisible(); });
+    };
+    ASSERT_TRUE(test::waitFor([&] { return shown("hyphenationWait"); }));
+    EXPECT_FALSE(shown(content));
+    test::saveScreenshot(window, QStringLiteral("hyphenation_wait_") + content);
+
+    load.finish();
+    EXPECT_TRUE(test::waitFor([&] { return shown(content); }));
+    EXPECT_FALSE(shown("hyphenationWait"));
+}
+
+TEST_F(StartupTest, TheHomePageWaitsForTheHyphenationPatterns)
+{
+    services.patternLoad = std::make_unique<QPromise<void>>();
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({}, flavor()));
+    expectWaitForPatterns(*startup, *services.patternLoad, QStringLiteral("v3_qa_main_page"));
+}
+
+TEST_F(StartupTest, TheLicencePageWaitsForTheHyphenationPatterns)
+{
+    prefs.setBool("app_showEULA", true);
+    services.patternLoad = std::make_unique<QPromise<void>>();
+    auto startup = makeStartup();
+    ASSERT_TRUE(startup->startApp({}, flavor()));
+    expectWaitForPatterns(*startup, *services.patternLoad, QStringLiteral("eulaCard"));
 }
 
 // Saved codes, the identity and the exported log are for the person who runs

@@ -95,6 +95,8 @@ TEST_F(UiAppShell, FirstStartShowsSplashThenLicenceAndAgreeingStoresTheFlag)
     ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_TRUE(shown(QStringLiteral("v3_qa_splash_page")));
     ASSERT_TRUE(waitForPage(QStringLiteral("v3_qa_eula_page")));
+    // The card shows once the hyphenation patterns are in, as a person sees it.
+    ASSERT_TRUE(waitForPage(QStringLiteral("eulaCard")));
     ASSERT_TRUE(test::waitFor([&] {
         auto *text = find(QStringLiteral("eulaText"));
         return text && text->property("text").toString().contains(QStringLiteral("Quorvel Sender"));
@@ -129,6 +131,7 @@ TEST_F(UiAppShell, ClosingFromTheLicenceAsksAndCancelKeepsIt)
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(shown(QStringLiteral("v3_qa_eula_page")));
 
+    ASSERT_TRUE(waitForPage(QStringLiteral("eulaCard")));
     click(QStringLiteral("eulaDisagreeButton")); // asks the same way
     ASSERT_TRUE(test::waitFor([&] { return exitDialogShown(); }));
     click(QStringLiteral("v3_qa_exit_action_exit"));

@@ -2,7 +2,9 @@
 // Announcements to assistive technologies (a connect error, a toast).
 //
 // Qt 6.4 offers no announcement call, so each platform gives its own form. On
-// Linux there is none that reaches the screen reader: the announcement is logged.
+// Linux the text goes through Qt's accessibility bridge to the AT-SPI bus, as
+// the text of a status line (which screen readers read politely); every
+// announcement is also logged.
 
 #include <QObject>
 #include <QString>

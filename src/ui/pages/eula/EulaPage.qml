@@ -4,7 +4,8 @@ import QtQuick.Layouts
 import Quorvel
 
 // The "/v3eula" route: the licence agreement in a card over the wallpaper, shown
-// until the user agrees once. Closing the window from here asks first.
+// until the user agrees once. Closing the window from here asks first. Until the
+// hyphenation patterns have loaded (or failed to) only a progress circle shows.
 Page {
     id: page
 
@@ -39,11 +40,19 @@ Page {
     }
 
     Component.onCompleted: {
+        Hyphenation.loadHyphenationPatterns()
         WindowCloseFacility.registerHandler(confirmWindowClose)
         eulaState.loadEulaText()
     }
 
+    ProgressCircle {
+        objectName: "hyphenationWait"
+        anchors.centerIn: parent
+        visible: !Hyphenation.loaded
+    }
+
     WallpaperBackground {
+        visible: Hyphenation.loaded
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
@@ -52,6 +61,7 @@ Page {
     Rectangle {
         id: card
         objectName: "eulaCard"
+        visible: Hyphenation.loaded
         anchors.centerIn: parent
         width: Math.min(546, page.width - 16)
         height: Math.min(504, page.height - 16)

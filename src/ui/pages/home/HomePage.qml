@@ -4,7 +4,8 @@ import Quorvel
 
 // The "/v3home" route. Holds the scaffold and answers requests to close the main
 // window: one exit dialog at a time, and on Exit the presentation is ended and
-// the sound given back before the window goes.
+// the sound given back before the window goes. Until the hyphenation patterns
+// have loaded (or failed to) it shows a progress circle in the scaffold's place.
 Page {
     id: page
 
@@ -28,14 +29,22 @@ Page {
     }
 
     Component.onCompleted: {
+        Hyphenation.loadHyphenationPatterns()
         WindowCloseFacility.registerHandler(() => homeState.onWindowCloseRequest())
         // Once per page, after its first frame: a rebuild asks nothing again.
         Qt.callLater(() => UpdateService.checkForHomePage(page))
     }
 
+    ProgressCircle {
+        objectName: "hyphenationWait"
+        anchors.centerIn: parent
+        visible: !Hyphenation.loaded
+    }
+
     HomeScaffold {
         id: scaffold
         anchors.fill: parent
+        visible: Hyphenation.loaded
         focus: true
     }
 

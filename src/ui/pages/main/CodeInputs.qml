@@ -10,6 +10,7 @@ Column {
     id: root
 
     property var displayCodeStore: DisplayCodeStore
+    property var announcer: Announcer
     property bool codePickedFromList: false
     readonly property bool savedCodesOpen: savedCodes.opened
     readonly property alias codeField: codeField
@@ -35,11 +36,15 @@ Column {
             "unknownError": Texts.v3_main_connect_unknown_error,
             "authenticationRequired": Texts.v3_main_password_invalid,
         }
-        if (onCode[error] !== undefined)
-            codeField.setErrorText(onCode[error])
+        const onCodeField = onCode[error] !== undefined
+        const text = onCodeField ? onCode[error]
+                                 : onPassword[error] !== undefined ? onPassword[error]
+                                                                    : Texts.v3_main_connect_unknown_error
+        if (onCodeField)
+            codeField.setErrorText(text)
         else
-            passwordField.setErrorText(onPassword[error] !== undefined ? onPassword[error]
-                                                                       : Texts.v3_main_connect_unknown_error)
+            passwordField.setErrorText(text)
+        announcer.announce(text)
     }
 
     function sendReport(isValid, fromSavedList) {
