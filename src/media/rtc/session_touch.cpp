@@ -18,6 +18,7 @@ bool SessionTouch::setEnabled(bool enabled)
     if (!enabled)
         m_handler.releaseFingers();
     m_enabled = enabled;
+    m_inbox->setAccepting(enabled);
     appLogger().info(QStringLiteral("Touchback ") + (enabled ? QStringLiteral("on") : QStringLiteral("off")));
     return true;
 }
