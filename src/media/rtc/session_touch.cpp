@@ -23,6 +23,13 @@ bool SessionTouch::setEnabled(bool enabled)
     return true;
 }
 
+void SessionTouch::takeTouches()
+{
+    const TouchInbox::Taken taken = m_inbox->take();
+    appLogger().fine(QStringLiteral("Touch inputs taken: %1").arg(taken.inputs.size()));
+    m_handler.onTouchInputs(taken);
+}
+
 void SessionTouch::pause(const QRect &resumeRect, const QRect &stopRect)
 {
     m_paused = true;

@@ -52,7 +52,7 @@ public:
     // Where "pc-dc" puts its messages; drained by takeTouches().
     const std::shared_ptr<TouchInbox> &inbox() const { return m_inbox; }
     // Injects what the inbox holds.
-    void takeTouches() { m_handler.onTouchInputs(m_inbox->take()); }
+    void takeTouches();
     // Lifts every finger still down.
     void releaseFingers() { m_handler.releaseFingers(); }
 
