@@ -1,8 +1,10 @@
 // libFuzzer target for the touch messages the receiver sends on "pc-dc": the
 // decoder takes any bytes without failing, and whatever a decoded message
 // makes the touchback handler inject lies on the screen (finite fractions 0
-// to 1), paused or not.
+// to 1), paused or not, whether it comes straight or through the inbox that
+// merges a flood off the main thread.
 #include "fuzz_support.h"
+#include "media/touchback/touch_inbox.h"
 #include "media/touchback/touch_message.h"
 #include "media/touchback/touchback_handler.h"
 
@@ -49,6 +51,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         };
         TouchbackHandler handler(env);
         handler.onTouchMessage(bytes);
+        TouchInbox inbox;
+        inbox.offer(bytes);
+        inbox.offer(bytes);
+        handler.onTouchInputs(inbox.take());
         handler.releaseFingers();
     }
     return 0;

@@ -154,6 +154,16 @@ protected:
         return client;
     }
 
+    // A receiver that sends a heartbeat every 100 ms, and a client connected
+    // to it.
+    ChannelClient *connectedWithFastHeartbeats(const QString &id, Recorder &recorder)
+    {
+        ControlServerConfig config;
+        config.heartbeatPeriodMs = 100;
+        startServer(config);
+        return connectedClient(id, recorder);
+    }
+
     void TearDown() override
     {
         clients.clear();
@@ -357,14 +367,42 @@ TEST_F(ChannelLive, ResumesAcrossAnAbruptDrop)
     }
 }
 
+// A receiver restarted on the same port knows neither the session nor its
+// token: without a password it takes the reconnect for a new client, and
+// acknowledges nothing of what the first one had. The channel cannot resume
+// and closes at once, before it counts as connected again.
+TEST_F(ChannelLive, AReconnectAnsweredAsANewClientClosesTheChannel)
+{
+    Recorder rec;
+    const QString id = QStringLiteral("pc-restart");
+    ChannelClient *client = connectedWithFastHeartbeats(id, rec);
+    ASSERT_TRUE(waitFor([&] { return rec.messages.size() == 1; }));
+    client->send(StartPresentMessage(std::string("s")));
+    ASSERT_TRUE(waitFor([&] { return client->sequencer().outgoing.unacknowledged.empty(); }));
+
+    const quint16 port = server->port();
+    server->stop();
+    ControlServerConfig fresh;
+    fresh.address = QHostAddress(QStringLiteral("127.0.0.1"));
+    fresh.port = port;
+    server = std::make_unique<ControlServer>(fresh);
+    ASSERT_TRUE(server->start()) << server->errorString().toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return client->state() == ChannelState::closed; }));
+    EXPECT_TRUE(client->sessionNotResumed());
+    ASSERT_TRUE(client->closeReason());
+    EXPECT_EQ(client->closeReason()->code, ChannelCloseCode::networkError);
+    EXPECT_EQ(rec.states, (std::vector<ChannelState>{ChannelState::connecting, ChannelState::connected,
+                                                     ChannelState::connecting, ChannelState::closed}));
+    EXPECT_TRUE(rec.statesDone);
+    EXPECT_EQ(rec.actions(), std::vector<std::string>{"display-status"});
+}
+
 TEST_F(ChannelLive, HeartbeatsAreAnsweredAndAcknowledge)
 {
-    ControlServerConfig config;
-    config.heartbeatPeriodMs = 100;
-    startServer(config);
     Recorder rec;
     const QString id = QStringLiteral("pc-5");
-    ChannelClient *client = connectedClient(id, rec);
+    ChannelClient *client = connectedWithFastHeartbeats(id, rec);
     client->send(StartPresentMessage(std::string("s")));
     client->send(StartPresentMessage(std::string("t")));
     ASSERT_TRUE(waitFor([&] { return client->sequencer().outgoing.unacknowledged.empty() &&

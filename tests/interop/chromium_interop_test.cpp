@@ -8,6 +8,7 @@
 #include "loopback_network.h"
 #include "media/capture/test_capture_source.h"
 #include "media/rtc/rtc_sender.h"
+#include "receiver/media/touch_wire.h"
 #include "test_support.h"
 
 #include <QFileInfo>
@@ -228,8 +229,11 @@ TEST_F(ChromiumInterop, DecodesOurVideoTalksOnBothChannelsAndFollowsAQualityChan
     EXPECT_EQ(resume["action"], "resume-present");
 
     // Browser to sender on "pc-dc": a binary touch message reaches the session.
-    pageSends("pc-dc", Json::array({8, 1, 16, 2, 24, 3}));
-    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Touch message of 6 bytes") == 1; }))
+    Json touchBytes = Json::array();
+    for (const char byte : receiver::touchEventMessage(receiver::TouchType::start, {{1, 0.5f, 0.5f}}))
+        touchBytes.push_back(int(static_cast<unsigned char>(byte)));
+    pageSends("pc-dc", touchBytes);
+    EXPECT_TRUE(test::waitFor([this] { return logs.count(LogLevel::Fine, "Touch inputs taken: 1") == 1; }))
         << logs.lines().join('\n').toStdString();
 
     // Browser to sender on "pc-dc-control": a quality change to 720p. The

@@ -545,6 +545,48 @@ TEST(PresentationFlow, NoDeadlineOnceThePeerConnectionWasConnected)
     ASSERT_TRUE(waitFor([&] { return rig.controller->reconnectStateValue() == ChannelReconnectState::success; }));
 }
 
+// A receiver restarted mid-presentation takes the sender's reconnect for a new
+// client: the presentation ends at once (not when its dead stream is found
+// out) with the failed reconnect reported, and the next connect starts anew.
+TEST(PresentationFlow, AReceiverRestartedMidPresentationEndsItAtOnce)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.shareUntilPresenting());
+    rig.rtc->callbacks.onPeerConnectionState(PeerConnectionState::Connected);
+    rig.rtc->connected = true;
+    QSignalSpy reconnect(rig.controller.get(), &PresentController::channelReconnect);
+    // Everything sent so far was acknowledged by the first receiver.
+    ASSERT_TRUE(waitFor([&] {
+        return rig.controller->channel() && rig.controller->channel()->sequencer().outgoing.unacknowledged.empty();
+    }));
+
+    const quint16 port = rig.server->port();
+    rig.scenario.reset();
+    rig.server->stop();
+    ControlServerConfig fresh;
+    fresh.port = port;
+    rig.server = std::make_unique<ControlServer>(fresh);
+    rig.scenario = std::make_unique<PresentationScenario>(*rig.server, ScenarioConfig{});
+    ASSERT_TRUE(rig.server->start()) << rig.server->errorString().toStdString();
+
+    ASSERT_TRUE(waitFor([&] { return rig.ends == 1; }));
+    EXPECT_TRUE(rig.lastEndFull);
+    EXPECT_EQ(rig.views.viewState(), ViewState::idle);
+    ASSERT_EQ(reconnect.count(), 1);
+    EXPECT_EQ(reconnect.at(0).at(0).toString(), QStringLiteral("fail"));
+    EXPECT_FALSE(rig.rtc->hasSession);
+    EXPECT_FALSE(rig.controller->hasChannel());
+    EXPECT_FALSE(rig.controller->isSharingTimerRunning());
+    EXPECT_EQ(rig.controller->reconnectStateValue(), ChannelReconnectState::idle);
+
+    // The next presentation, with the new receiver, runs as the first did.
+    rig.rtc->connected = false;
+    rig.seen.clear();
+    ASSERT_TRUE(rig.shareUntilPresenting());
+    EXPECT_EQ(rig.controller->reconnectStateValue(), ChannelReconnectState::success);
+    EXPECT_EQ(reconnect.count(), 1);
+}
+
 TEST(PresentationFlow, ChannelClosedByTheReceiverReportsOneCastFailure)
 {
     Rig rig;

@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <algorithm>
 
@@ -18,9 +20,11 @@ class WholeAppMainRoad : public WholeAppTest
 protected:
     void TearDown() override
     {
-        if (tone.state() != QProcess::NotRunning) {
-            tone.kill();
-            tone.waitForFinished(5000);
+        for (QProcess *process : {&tone, &picture}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
         }
         WholeAppTest::TearDown();
     }
@@ -40,6 +44,27 @@ protected:
                            QStringLiteral("!"), QStringLiteral("pulsesink")});
         tone.start();
         ASSERT_TRUE(tone.waitForStarted(5000));
+    }
+
+    // A window whose picture changes every frame, so that a share of the
+    // screen runs at its full rate.
+    void showMovingPicture()
+    {
+        picture.setProgram(QStringLiteral("gst-launch-1.0"));
+        picture.setArguments({QStringLiteral("-q"), QStringLiteral("videotestsrc"), QStringLiteral("pattern=ball"),
+                              QStringLiteral("is-live=true"), QStringLiteral("!"),
+                              QStringLiteral("video/x-raw,width=480,height=360,framerate=30/1"), QStringLiteral("!"),
+                              QStringLiteral("videoconvert"), QStringLiteral("!"), QStringLiteral("ximagesink")});
+        picture.start();
+        ASSERT_TRUE(picture.waitForStarted(5000));
+    }
+
+    // The frames the receiver decodes while the test waits that long.
+    int framesWithin(int ms)
+    {
+        const int from = media().frames;
+        QTest::qWait(ms);
+        return media().frames - from;
     }
 
     // The receiver's last "media" figures.
@@ -136,6 +161,7 @@ protected:
     }
 
     QProcess tone;
+    QProcess picture;
 };
 
 TEST_F(WholeAppMainRoad, ShareTheFirstScreenWithSoundPauseResumeAndStop)
@@ -165,6 +191,56 @@ TEST_F(WholeAppMainRoad, UnderAModeratorTheNameAndWaitingPagesLead)
     EXPECT_TRUE(ui.waitForHomePage(QStringLiteral("MainPage"))) << ui.homePage().toStdString();
     EXPECT_EQ(ui.pagesShown(), (QStringList{"RoleSelectionPage", "ModeratorNamePage", "WaitingPage", "ScreenSourcePage",
                                             "SharingPage", "WaitingPage", "MainPage"}));
+}
+
+// The receiver's process dies mid-share and a fresh one starts on the same
+// address: it takes the sender's reconnect for a new client. The share ends
+// at once with the failed reconnect's toast (not when the dead stream is
+// found out), and the next share runs as fast as the first.
+TEST_F(WholeAppMainRoad, ARestartedReceiverEndsTheShareAtOnceAndTheNextRunsAsTheFirst)
+{
+    AppDriver &ui = app->driver();
+    ASSERT_NO_FATAL_FAILURE(showMovingPicture());
+    ASSERT_NO_FATAL_FAILURE(startMediaReceiver({}));
+    ASSERT_NO_FATAL_FAILURE(connectAndShare());
+    ASSERT_NO_FATAL_FAILURE(pickFirstScreenWithSound());
+    ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("SharingPage"), 20000)) << ui.homePage().toStdString();
+    ASSERT_TRUE(framesGrowPast(0)) << receiver->output().toStdString();
+    const int first = framesWithin(3000);
+
+    QObject *controller = app->singleton(QStringLiteral("PresentController"));
+    QObject *media = app->singleton(QStringLiteral("Media"));
+    QObject *toasts = app->singleton(QStringLiteral("ToastCenter"));
+    ASSERT_TRUE(controller && media && toasts);
+    QSignalSpy reconnect(controller, SIGNAL(channelReconnect(QString)));
+    QSignalSpy ended(controller, SIGNAL(presentEnded(bool)));
+    QSignalSpy webrtc(media, SIGNAL(webrtcReconnect(QString)));
+    QSignalSpy shown(toasts, SIGNAL(toastRequested(QString,QString,int)));
+
+    receiver->kill();
+    ASSERT_NO_FATAL_FAILURE(startMediaReceiver({}));
+    ASSERT_TRUE(waitFor([&] { return ended.count() > 0; }, 30000)) << receiver->output().toStdString();
+    ASSERT_EQ(reconnect.count(), 1);
+    EXPECT_EQ(reconnect.at(0).at(0).toString(), QStringLiteral("fail"));
+    // Ended by the reconnect, not by the stream's own failure.
+    for (const QList<QVariant> &state : std::as_const(webrtc))
+        EXPECT_NE(state.at(0).toString(), QStringLiteral("fail"));
+    EXPECT_TRUE(std::any_of(shown.begin(), shown.end(), [](const QList<QVariant> &toast) {
+        return toast.at(1).toString() == QStringLiteral("Network (Control) reconnect fail");
+    }));
+    ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("MainPage"))) << ui.homePage().toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(connectAndShare());
+    ASSERT_NO_FATAL_FAILURE(pickFirstScreenWithSound());
+    ASSERT_TRUE(ui.waitForHomePage(QStringLiteral("SharingPage"), 20000)) << ui.homePage().toStdString();
+    ASSERT_TRUE(framesGrowPast(0)) << receiver->output().toStdString();
+    const int second = framesWithin(3000);
+    // A generous ratio: a loaded machine varies from one moment to the next.
+    EXPECT_GE(second * 2, first) << "frames in 3 s: " << first << " at first, " << second << " after the restart";
+    EXPECT_GT(first, 0);
+    ASSERT_TRUE(ui.click(QStringLiteral("v3_qa_sharing_stop")));
+    EXPECT_TRUE(receiver->waitForLine({QStringLiteral("stop-present 401")})) << receiver->output().toStdString();
+    EXPECT_TRUE(ui.waitForHomePage(QStringLiteral("MainPage"))) << ui.homePage().toStdString();
 }
 
 } // namespace

@@ -68,6 +68,12 @@ QString ReceiverProcess::waitForDisplayCode(int timeoutMs)
     return {};
 }
 
+void ReceiverProcess::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
 void ReceiverProcess::command(const QString &line)
 {
     m_process.write((line + QLatin1Char('\n')).toUtf8());

@@ -29,6 +29,8 @@ public:
     // Waits for a printed line holding every one of the parts.
     bool waitForLine(const QStringList &parts, int timeoutMs = 15000);
     bool hasLine(const QStringList &parts) const;
+    // Ends the receiver at once, as a crash or a power cut would (SIGKILL).
+    void kill();
     // A command on the receiver's standard input.
     void command(const QString &line);
 

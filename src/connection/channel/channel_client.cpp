@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+
 namespace quorvel {
 
 QString channelStateName(ChannelState state)
@@ -164,10 +166,28 @@ void ChannelClient::onSocketMessage(const ChannelJson &object)
     std::shared_ptr<const ChannelMessage> message = parseChannelMessage(object); // may throw
     if (!message)
         return;
+    if (answeredAsNewClient(*message)) {
+        appLogger().warning(QStringLiteral("The receiver answered the reconnect as a new client: "
+                                           "the session cannot be resumed"));
+        m_sessionNotResumed = true;
+        closeWithReason(CloseReason{ChannelCloseCode::networkError, std::string("session not resumed")});
+        return;
+    }
+    if (const auto ack = message->ack(); ack && message->carriesAck())
+        m_peerAck = std::max(m_peerAck, *ack);
     handleControlMessage(*message);
     if (m_state == ChannelState::closed)
         return;
     m_sequencer.receive(message);
+}
+
+bool ChannelClient::answeredAsNewClient(const ChannelMessage &message) const
+{
+    // A receiver that kept the session never acknowledges less than it did.
+    // (A repeated "display-status" tells nothing: the receiver resends what
+    // it sent before the client's first acknowledgement reached it.)
+    return m_connectedBefore && message.type() == ChannelMessageType::channelConnected && message.ack() &&
+           *message.ack() < m_peerAck;
 }
 
 void ChannelClient::handleControlMessage(const ChannelMessage &message)
@@ -175,6 +195,7 @@ void ChannelClient::handleControlMessage(const ChannelMessage &message)
     if (const auto *connected = message.as<ChannelConnectedMessage>()) {
         if (connected->reconnectionToken)
             m_query.set(QStringLiteral("token"), QString::fromStdString(*connected->reconnectionToken));
+        m_connectedBefore = true;
         setState(ChannelState::connected);
         // "channel-connected" without heartbeat values: the defaults.
         ChannelTiming timing;

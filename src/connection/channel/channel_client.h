@@ -26,6 +26,12 @@
 // receiver's "channel-closed"; a close() from this side emits no closed state
 // and leaves them open until the connection ends.
 //
+// A reconnect that the receiver answers as a new client (its
+// "channel-connected" acknowledges less than it had already acknowledged)
+// cannot resume: the receiver lost the session, so the channel closes with
+// sessionNotResumed() true instead of carrying on with messages that would
+// all be dropped as already seen.
+//
 // Failures never reach callers as exceptions: they end as closeReason().
 // Everything runs on the thread that owns the client (the UI thread).
 
@@ -100,6 +106,8 @@ public:
     Millis heartbeatDeadline() const { return m_heartbeatDeadline; }
     const MessageSequencer &sequencer() const { return m_sequencer; }
     ChannelSocket *socket() const { return m_socket; }
+    // The channel closed because a reconnect was answered as a new client.
+    bool sessionNotResumed() const { return m_sessionNotResumed; }
 
     // Injection points for tests and embedders.
     void setMonotonicClock(MonotonicClock clock);
@@ -125,6 +133,9 @@ private:
     void startHeartbeatWatchdog();
     void stopHeartbeatWatchdog();
     void onWatchdogTick();
+    // Whether the message shows that the receiver answered this reconnect as
+    // a new client.
+    bool answeredAsNewClient(const ChannelMessage &message) const;
 
     QPointer<ChannelSocket> m_socket;
     QString m_clientId;
@@ -142,6 +153,11 @@ private:
     qint64 m_lastReceived = 0;
     Millis m_heartbeatDeadline{ChannelTiming{}.deadline()};
     SocketFactory m_socketFactory;
+    // A "channel-connected" came on an earlier socket of this channel.
+    bool m_connectedBefore = false;
+    // The highest acknowledgement the receiver has given.
+    int64_t m_peerAck = 0;
+    bool m_sessionNotResumed = false;
 };
 
 } // namespace quorvel

@@ -340,6 +340,7 @@ void ChannelLife::onReconnectTimeout()
     appLogger().info(QStringLiteral("The channel failed to reconnect within the timeout period"));
     m_tracker.trackDiagnosticEvent(QStringLiteral("channel_reconnect_timeout"));
     setReconnectState(ChannelReconnectState::fail);
+    Q_EMIT reconnectFailed();
     m_hooks.endPresentation(true);
 }
 
@@ -350,6 +351,14 @@ void ChannelLife::onClosed(const std::optional<CloseReason> &reason)
                                                                       {QStringLiteral("details"), details}});
     if (details.contains(QStringLiteral("RTC connection failed")))
         m_hooks.castFailed();
+    // Closed before a reconnect came through (a receiver that answered it as
+    // a new client, or refused it): the reconnect failed, and the
+    // presentation ends now rather than when its stream is found dead.
+    if (m_reconnectState == ChannelReconnectState::reconnecting) {
+        appLogger().info(QStringLiteral("The channel closed while reconnecting"));
+        setReconnectState(ChannelReconnectState::fail);
+        Q_EMIT reconnectFailed();
+    }
     m_hooks.endPresentation(true);
 }
 

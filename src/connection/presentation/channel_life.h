@@ -92,6 +92,10 @@ public:
 Q_SIGNALS:
     void changed();
     void connectFailed(const QString &code);
+    // The channel could not come back: the reconnect deadline passed, or the
+    // channel closed while reconnecting (a receiver that answered as a new
+    // client, or refused the reconnect). The reconnect state reads fail.
+    void reconnectFailed();
 
 private:
     // The diagnostic event, the end of any attempt in flight, a new

@@ -106,6 +106,8 @@ PresentController::PresentController(PresentControllerEnvironment environment, Q
     QObject::connect(m_flow.get(), &PresentFlow::changed, this, &PresentController::changed);
     QObject::connect(m_remote.get(), &RemoteScreenFlow::changed, this, &PresentController::changed);
     QObject::connect(m_channel.get(), &ChannelLife::connectFailed, this, &PresentController::connectFailed);
+    QObject::connect(m_channel.get(), &ChannelLife::reconnectFailed, this,
+                     [this] { Q_EMIT channelReconnect(channelReconnectStateName(ChannelReconnectState::fail)); });
     QObject::connect(m_flow.get(), &PresentFlow::notice, this, &PresentController::notice);
     QObject::connect(&m_flow->clock(), &SharingClock::sharingEnded, this, &PresentController::sharingEnded);
     QObject::connect(m_remote.get(), &RemoteScreenFlow::toast, this, &PresentController::remoteScreenToast);

@@ -189,6 +189,9 @@ Q_SIGNALS:
     // refused the request) or "remote_screen_connect_error" (the session
     // failed), the text keys the page shows for 3 s.
     void remoteScreenToast(const QString &code);
+    // The control channel failed to reconnect (the presentation ends with
+    // it): "fail", the reconnect state the pages' toasts are keyed by.
+    void channelReconnect(const QString &state);
 
 private:
     ViewStateNotifier &views();

@@ -60,7 +60,7 @@ struct RtcSession::Private final : SignallingEvents, DataChannelEvents, Liveness
     // DataChannelEvents
     void controlChannelOpened() override { Q_EMIT q->controlChannelOpened(); }
     void controlMessage(const ControlMessage &message) override;
-    void touchMessage(const QByteArray &bytes) override { touch.onTouchMessage(bytes); }
+    void touchesWaiting() override { touch.takeTouches(); }
     // LivenessEvents
     void peerConnectionStateChanged(PeerConnectionState state) override;
     void transportConnected(bool first) override;
@@ -122,6 +122,7 @@ RtcSession::Private::Private(RtcSession *session, RtcSessionOptions sessionOptio
 {
     if (!options.keepAwake)
         options.keepAwake = std::make_shared<KeepAwakeHook>();
+    channels.setTouchInbox(touch.inbox());
     statistics.setEncodedSizeListener([this](int width, int height) { media.onEncodedSize(width, height); });
     if (options.videoCodecAvailable)
         media.setFactoryAvailable(options.videoCodecAvailable);

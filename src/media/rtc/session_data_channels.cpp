@@ -43,29 +43,33 @@ void SessionDataChannels::onChannelStringThread(GObject *object, gchar *text, gp
     g_free(label);
 }
 
-void SessionDataChannels::onChannelDataThread(GObject *object, GBytes *bytes, gpointer data)
+void SessionDataChannels::onTouchDataThread(GObject *, GBytes *bytes, gpointer data)
 {
-    gchar *label = nullptr;
-    g_object_get(object, "label", &label, nullptr);
+    const std::shared_ptr<Bridge> &bridge = heldShared<Bridge>(data);
+    TouchInbox *inbox = bridge->touches.get();
+    // Touchback off: dropped before anything is read.
+    if (!inbox || !inbox->accepting() || bridge->closed() || !bytes)
+        return;
     gsize size = 0;
-    const auto *bytesData = bytes ? static_cast<const char *>(g_bytes_get_data(bytes, &size)) : nullptr;
+    const auto *bytesData = static_cast<const char *>(g_bytes_get_data(bytes, &size));
     // Only as much as the decoder accepts, and one byte more so that it sees
-    // that the message was too large.
-    const QByteArray copy(bytesData, qsizetype(std::min<gsize>(size, gsize(kMaxTouchMessageBytes) + 1)));
-    heldShared<Bridge>(data)->post([label = QString::fromUtf8(label), copy](SessionDataChannels *channels) {
-        channels->onChannelBinary(label, copy);
-    });
-    g_free(label);
+    // that the message was too large; read during the call only.
+    const QByteArray view =
+        QByteArray::fromRawData(bytesData, qsizetype(std::min<gsize>(size, gsize(kMaxTouchMessageBytes) + 1)));
+    if (inbox->offer(view))
+        bridge->post([](SessionDataChannels *channels) { channels->m_events.touchesWaiting(); });
 }
 
 bool SessionDataChannels::create(GstElement *webrtc)
 {
-    m_touchChannel = createChannel(webrtc, kTouchChannelLabel, 1);
-    m_controlChannel = createChannel(webrtc, kControlChannelLabel, 2);
+    m_touchChannel = createChannel(webrtc, kTouchChannelLabel, 1, G_CALLBACK(onTouchDataThread));
+    // Binary messages on "pc-dc-control" are ignored.
+    m_controlChannel = createChannel(webrtc, kControlChannelLabel, 2, nullptr);
     return m_touchChannel && m_controlChannel;
 }
 
-GstWebRTCDataChannel *SessionDataChannels::createChannel(GstElement *webrtc, const char *label, int id)
+GstWebRTCDataChannel *SessionDataChannels::createChannel(GstElement *webrtc, const char *label, int id,
+                                                         GCallback onData)
 {
     GstStructure *settings = gst_structure_new("application/data-channel", "ordered", G_TYPE_BOOLEAN, TRUE,
                                                "protocol", G_TYPE_STRING, "sctp", "negotiated",
@@ -77,7 +81,8 @@ GstWebRTCDataChannel *SessionDataChannels::createChannel(GstElement *webrtc, con
         return nullptr;
     connectHolding(channel, "notify::ready-state", G_CALLBACK(onChannelStateThread), m_bridge);
     connectHolding(channel, "on-message-string", G_CALLBACK(onChannelStringThread), m_bridge);
-    connectHolding(channel, "on-message-data", G_CALLBACK(onChannelDataThread), m_bridge);
+    if (onData)
+        connectHolding(channel, "on-message-data", onData, m_bridge);
     return channel;
 }
 
@@ -110,15 +115,6 @@ void SessionDataChannels::onChannelText(const QString &label, const QByteArray &
         return;
     }
     m_events.controlMessage(*message);
-}
-
-void SessionDataChannels::onChannelBinary(const QString &label, const QByteArray &bytes)
-{
-    // Binary messages on "pc-dc-control" are ignored.
-    if (label != QLatin1String(kTouchChannelLabel))
-        return;
-    appLogger().fine(QStringLiteral("Touch message of %1 bytes").arg(bytes.size()));
-    m_events.touchMessage(bytes);
 }
 
 void SessionDataChannels::sendControlMessage(const QByteArray &envelope)
@@ -154,7 +150,7 @@ void SessionDataChannels::release()
         if (*channel) {
             for (auto handler : {reinterpret_cast<gpointer>(onChannelStateThread),
                                  reinterpret_cast<gpointer>(onChannelStringThread),
-                                 reinterpret_cast<gpointer>(onChannelDataThread)})
+                                 reinterpret_cast<gpointer>(onTouchDataThread)})
                 g_signal_handlers_disconnect_matched(*channel, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, handler, nullptr);
             g_object_unref(*channel);
             *channel = nullptr;

@@ -18,8 +18,16 @@ bool SessionTouch::setEnabled(bool enabled)
     if (!enabled)
         m_handler.releaseFingers();
     m_enabled = enabled;
+    m_inbox->setAccepting(enabled);
     appLogger().info(QStringLiteral("Touchback ") + (enabled ? QStringLiteral("on") : QStringLiteral("off")));
     return true;
+}
+
+void SessionTouch::takeTouches()
+{
+    const TouchInbox::Taken taken = m_inbox->take();
+    appLogger().fine(QStringLiteral("Touch inputs taken: %1").arg(taken.inputs.size()));
+    m_handler.onTouchInputs(taken);
 }
 
 void SessionTouch::pause(const QRect &resumeRect, const QRect &stopRect)

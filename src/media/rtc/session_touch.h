@@ -2,7 +2,9 @@
 // The session's touchback: whether the receiver's user may control the PC
 // (on at the start of every session), the pause with the rectangles of the
 // sharing page's resume and stop buttons, and the handler that injects the
-// touches arriving on "pc-dc". Main thread only.
+// touches arriving on "pc-dc". Main thread only, but for its inbox, which the
+// data channel fills from the engine's thread: off, touchback lets the inbox
+// drop messages before they are decoded.
 
 #include "media/touchback/touchback_handler.h"
 
@@ -47,6 +49,10 @@ public:
 
     bool canInjectTouch() const { return m_handler.canInjectTouch(); }
     void onTouchMessage(const QByteArray &bytes) { m_handler.onTouchMessage(bytes); }
+    // Where "pc-dc" puts its messages; drained by takeTouches().
+    const std::shared_ptr<TouchInbox> &inbox() const { return m_inbox; }
+    // Injects what the inbox holds.
+    void takeTouches();
     // Lifts every finger still down.
     void releaseFingers() { m_handler.releaseFingers(); }
 
@@ -54,6 +60,7 @@ private:
     TouchbackSessionView view() const;
 
     std::function<TouchStreamFacts()> m_stream;
+    std::shared_ptr<TouchInbox> m_inbox = std::make_shared<TouchInbox>();
     bool m_enabled = true;
     bool m_paused = false;
     QRect m_resumeRect, m_stopRect;

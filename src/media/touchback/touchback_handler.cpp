@@ -10,8 +10,6 @@ namespace quorvel {
 
 namespace {
 
-using remoting::protocol::TouchEventType;
-
 double clampUnit(double value)
 {
     return std::clamp(value, 0.0, 1.0);
@@ -20,19 +18,6 @@ double clampUnit(double value)
 double finiteOrZero(double value)
 {
     return std::isfinite(value) ? value : 0.0;
-}
-
-TouchAction actionOf(TouchEventType type)
-{
-    switch (type) {
-    case remoting::protocol::TOUCH_POINT_MOVE:
-        return TouchAction::move;
-    case remoting::protocol::TOUCH_POINT_END:
-        return TouchAction::end;
-    default:
-        // Start, and also undefined and cancel.
-        return TouchAction::start;
-    }
 }
 
 // The pixel of a fraction on a side of that many pixels: the integer part,
@@ -80,18 +65,43 @@ void TouchbackHandler::onTouchMessage(const QByteArray &bytes)
 
 void TouchbackHandler::handleTouchEvent(const remoting::protocol::EventMessage &message)
 {
-    const auto &touch = message.touch_event();
-    if (!message.has_touch_event() || touch.touch_points_size() == 0) {
+    const std::optional<TouchInput> input = touchInputOf(message);
+    if (!input) {
         appLogger().warning(QStringLiteral("Touch event missing or has no touch points"));
         return;
     }
-    const TouchAction action = actionOf(touch.event_type());
-    const auto &point = touch.touch_points(0);
+    handleTouch(*input);
+}
+
+void TouchbackHandler::onTouchInputs(const TouchInbox::Taken &taken)
+{
+    if (!canInjectTouch())
+        return;
+    if (taken.dropped > 0)
+        appLogger().warning(QStringLiteral("Touch messages dropped"),
+                            QStringLiteral("%1 messages came faster than they could be injected").arg(taken.dropped));
+    for (const TouchInput &input : taken.inputs)
+        handleTouch(input);
+}
+
+void TouchbackHandler::handleTouch(const TouchInput &input)
+{
+    if (input.kind == TouchInput::Kind::problem) {
+        const QString details = input.repeats > 1
+                                    ? input.details + QStringLiteral(" (%1 messages in a row)").arg(input.repeats)
+                                    : input.details;
+        if (details.isEmpty())
+            appLogger().warning(input.message);
+        else
+            appLogger().warning(input.message, details);
+        return;
+    }
+    const TouchAction action = input.action;
     // A coordinate that is not a finite number counts as 0, so every event,
     // an end above all, is injected: no finger can stay down.
-    const double x = clampUnit(finiteOrZero(point.x()));
-    const double y = clampUnit(finiteOrZero(point.y()));
-    const quint32 id = point.id();
+    const double x = clampUnit(finiteOrZero(input.x));
+    const double y = clampUnit(finiteOrZero(input.y));
+    const quint32 id = input.id;
     const TouchbackSessionView session = m_env.session ? m_env.session() : TouchbackSessionView{};
 
     if (session.paused) {
@@ -99,23 +109,28 @@ void TouchbackHandler::handleTouchEvent(const remoting::protocol::EventMessage &
         return;
     }
     if (action == TouchAction::start) {
-        m_touchStates[id] = TouchSmoothingState{x, y, x, y};
+        TouchSmoothingState &state = fingerState(id, x, y, session);
+        state = TouchSmoothingState{x, y, x, y, state.order};
         inject(TouchAction::start, id, x, y, session);
         return;
     }
-    auto found = m_touchStates.find(id);
-    if (found == m_touchStates.end())
-        found = m_touchStates.emplace(id, TouchSmoothingState{x, y, x, y}).first;
-    TouchSmoothingState &state = found->second;
-    state.smoothedX = kSmoothingWeight * x + (1 - kSmoothingWeight) * state.smoothedX;
-    state.smoothedY = kSmoothingWeight * y + (1 - kSmoothingWeight) * state.smoothedY;
+    const auto found = m_touchStates.find(id);
     if (action == TouchAction::end) {
-        const double endX = clampUnit(state.smoothedX);
-        const double endY = clampUnit(state.smoothedY);
-        m_touchStates.erase(found);
+        // A finger not down (or already lifted) still gets its end.
+        double endX = x;
+        double endY = y;
+        if (found != m_touchStates.end()) {
+            const TouchSmoothingState &state = found->second;
+            endX = clampUnit(kSmoothingWeight * x + (1 - kSmoothingWeight) * state.smoothedX);
+            endY = clampUnit(kSmoothingWeight * y + (1 - kSmoothingWeight) * state.smoothedY);
+            m_touchStates.erase(found);
+        }
         inject(TouchAction::end, id, endX, endY, session);
         return;
     }
+    TouchSmoothingState &state = found != m_touchStates.end() ? found->second : fingerState(id, x, y, session);
+    state.smoothedX = kSmoothingWeight * x + (1 - kSmoothingWeight) * state.smoothedX;
+    state.smoothedY = kSmoothingWeight * y + (1 - kSmoothingWeight) * state.smoothedY;
     const double width = finiteOrZero(m_screenWidth);
     const double height = finiteOrZero(m_screenHeight);
     const double dx = std::abs(state.smoothedX - state.sentX) * width;
@@ -126,6 +141,22 @@ void TouchbackHandler::handleTouchEvent(const remoting::protocol::EventMessage &
         state.sentY = clampUnit(state.smoothedY);
         inject(TouchAction::move, id, state.sentX, state.sentY, session);
     }
+}
+
+TouchSmoothingState &TouchbackHandler::fingerState(quint32 id, double x, double y,
+                                                  const TouchbackSessionView &session)
+{
+    if (const auto found = m_touchStates.find(id); found != m_touchStates.end())
+        return found->second;
+    if (m_touchStates.size() >= kMaxFingers) {
+        const auto oldest = std::min_element(m_touchStates.begin(), m_touchStates.end(), [](const auto &a, const auto &b) {
+            return a.second.order < b.second.order;
+        });
+        const auto [oldId, oldState] = *oldest;
+        m_touchStates.erase(oldest);
+        inject(TouchAction::end, oldId, oldState.sentX, oldState.sentY, session);
+    }
+    return m_touchStates.emplace(id, TouchSmoothingState{x, y, x, y, m_nextOrder++}).first->second;
 }
 
 void TouchbackHandler::handlePausedTouch(double x, double y, const TouchbackSessionView &session)

@@ -7,10 +7,16 @@
 // button (whose rectangles the pause stored, in physical pixels of the shared
 // screen) resumes or stops the presentation through the controller.
 //
-// No engine types here: the session feeds it the bytes and a view of its
+// At most kMaxFingers fingers are tracked: a new one beyond them lifts the
+// one that went down first, so a receiver making up finger ids cannot grow
+// the handler's memory.
+//
+// No engine types here: the session feeds it the bytes (or the inputs its
+// TouchInbox decoded and merged off the main thread) and a view of its
 // state, so the rules are tested without a peer connection.
 
 #include "media/touchback/input_injector.h"
+#include "media/touchback/touch_inbox.h"
 #include "media/touchback/touch_input.pb.h"
 
 #include <QByteArray>
@@ -30,6 +36,7 @@ struct TouchSmoothingState {
     double smoothedY = 0;
     double sentX = 0; // the last injected position
     double sentY = 0;
+    quint64 order = 0; // when the finger was first seen: the oldest goes first
 };
 
 // What the handler reads of its session at each message.
@@ -62,6 +69,7 @@ public:
 
     static constexpr double kSmoothingWeight = 0.35; // of the new position
     static constexpr double kMoveThresholdPixels = 10.0;
+    static constexpr std::size_t kMaxFingers = 10;
 
     explicit TouchbackHandler(Environment environment);
 
@@ -73,6 +81,9 @@ public:
     // be injected; a malformed message is logged and dropped.
     void onTouchMessage(const QByteArray &bytes);
     void handleTouchEvent(const remoting::protocol::EventMessage &message);
+    // What a TouchInbox took, in order; dropped as a whole when touches
+    // cannot be injected.
+    void onTouchInputs(const TouchInbox::Taken &taken);
 
     // Left and top edges inclusive, right and bottom exclusive; false while
     // the rectangle is unset.
@@ -90,12 +101,17 @@ public:
     const std::map<quint32, TouchSmoothingState> &touchStates() const { return m_touchStates; }
 
 private:
+    void handleTouch(const TouchInput &input);
+    // The finger's state, made for a finger not seen before (lifting the
+    // oldest when kMaxFingers are down).
+    TouchSmoothingState &fingerState(quint32 id, double x, double y, const TouchbackSessionView &session);
     void inject(TouchAction action, quint32 id, double x, double y,
                 const TouchbackSessionView &session);
     void handlePausedTouch(double x, double y, const TouchbackSessionView &session);
 
     Environment m_env;
     std::map<quint32, TouchSmoothingState> m_touchStates;
+    quint64 m_nextOrder = 0;
     // The threshold uses these until the first touch while paused measures
     // the shared screen.
     double m_screenWidth = 3840.0;

@@ -14,6 +14,7 @@ Item {
         QtObject {
             signal notice(string kind)
             signal sharingEnded(string totalTime)
+            signal channelReconnect(string state)
         }
     }
 
@@ -139,6 +140,14 @@ Item {
             verify(toastSpy.signalArguments[0][1].indexOf("Total sharing time <font color=\"#5d80ed\">00:05:07</font>.") >= 0)
             compare(announcer.said.length, 1)
             verify(announcer.said[0].indexOf("00:05:07") >= 0)
+        }
+
+        function test_a_failed_reconnect_is_the_control_reconnect_fail_toast() {
+            pc.channelReconnect("fail")
+            compare(toastSpy.count, 1)
+            compare(toastSpy.signalArguments[0][1], Texts.main_feature_reconnect_fail_toast)
+            pc.channelReconnect("reconnecting")
+            compare(toastSpy.count, 1)
         }
     }
 }

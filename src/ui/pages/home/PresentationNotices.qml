@@ -4,7 +4,8 @@ import Quorvel
 // What the presentation controller reports once, shown over whatever page is
 // up: a status dialog for each notice (session full, screen full, moderator
 // gone, joined before the moderator, remote screen busy) and the total
-// sharing time as a toast when sharing ends, and the remote-screen toasts. It lives as long as the home
+// sharing time as a toast when sharing ends, the remote-screen toasts, and
+// the control channel's failed reconnect. It lives as long as the home
 // route, so a notice that arrives while another page is shown is not lost.
 // Dialogs of different kinds stack, the newest on top; a notice of a kind
 // whose dialog is open is shown again once that dialog closes. The dialogs
@@ -101,6 +102,10 @@ Item {
         ignoreUnknownSignals: true
         function onNotice(kind) { notices.queueStatusDialog(kind) }
         function onSharingEnded(totalTime) { notices.showSharingEnded(totalTime) }
+        function onChannelReconnect(state) {
+            if (state === "fail")
+                notices.toasts.showToastOnce(state, Texts.main_feature_reconnect_fail_toast)
+        }
         function onRemoteScreenToast(code) {
             notices.toasts.showTextToast(code === "toast_enable_remote_screen" ? Texts.toast_enable_remote_screen
                                                                                 : Texts.remote_screen_connect_error)
