@@ -219,8 +219,17 @@ bool AppDriver::click(QQuickItem *target, QPointF at)
 {
     if (!target || !m_input)
         return false;
-    const QPoint point = globalPoint(target, at).toPoint();
-    m_input->moveTo(point);
+    // A page that has just appeared may still be laying itself out (a column
+    // closing up once its view's size is known): click where the item rests.
+    QPointF point = globalPoint(target, at);
+    for (int tries = 0; tries < 50; ++tries) {
+        settle(20);
+        const QPointF now = globalPoint(target, at);
+        if (now == point)
+            break;
+        point = now;
+    }
+    m_input->moveTo(point.toPoint());
     settle();
     m_input->button(true);
     settle();
