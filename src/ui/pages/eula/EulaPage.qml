@@ -109,6 +109,10 @@ Page {
                     anchors.fill: parent
                     visible: page.eulaText !== ""
                     focus: true
+                    // The text shows only once it and the hyphenation patterns
+                    // have loaded; then it takes the keyboard, so that the
+                    // first Tab leads on to the buttons as on a page shown at once.
+                    onVisibleChanged: if (visible) forceActiveFocus()
 
                     AppText {
                         objectName: "eulaText"
